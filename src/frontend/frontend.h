@@ -1,0 +1,4 @@
+// The front end's main loop.
+#pragma once
+
+void RunFrontEnd();

@@ -1,0 +1,27 @@
+// Multimedia timers and the millisecond clock, served by a timer thread of the host.
+#pragma once
+
+#include <cstdint>
+
+#include "host/win32.h"
+
+using MMRESULT = UINT;
+using DWORD_PTR = uintptr_t;
+using LPTIMECALLBACK = void (*)(UINT timerId, UINT message, DWORD_PTR user, DWORD_PTR reserved1, DWORD_PTR reserved2);
+
+constexpr MMRESULT TIMERR_NOERROR = 0;
+constexpr MMRESULT TIMERR_NOCANDO = 97;
+constexpr UINT TIME_ONESHOT = 0;
+constexpr UINT TIME_PERIODIC = 1;
+
+// Resolution requests; periods from 1 to 1000 ms are granted.
+MMRESULT timeBeginPeriod(UINT period);
+MMRESULT timeEndPeriod(UINT period);
+
+// Starts a timer whose callback runs on the host's timer thread; 0 when refused.
+MMRESULT timeSetEvent(UINT delay, UINT resolution, LPTIMECALLBACK callback, DWORD_PTR user, UINT kind);
+// Stops a timer; waits for its callback when it is running on the timer thread at that moment.
+MMRESULT timeKillEvent(UINT timerId);
+
+// Milliseconds of the monotonic clock, wrapping at 2^32.
+DWORD timeGetTime();

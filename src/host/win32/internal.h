@@ -1,0 +1,38 @@
+// What the parts of the host's Win32 stand-in share among themselves. The game never sees this
+// header; the other stand-ins (the Glide and DirectX ones) may, to find the SDL window of a HWND.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "host/win32.h"
+
+struct SDL_Window;
+
+namespace host {
+
+// Environment switches; "1" turns them on.
+bool IsWindowedRequested();
+// The directory that stands for the CD-ROM (VARNIX_CDROM, default "cdrom" in the working directory).
+std::string GetCdDirectory();
+bool IsDirectory(const std::string& path);
+
+// SDL's video starts on first use (the dummy driver when headless); false when it cannot.
+bool EnsureVideo();
+bool IsVideoReady();
+// Settings the game may make before video starts, applied when it does.
+void ApplyCursorVisibility();
+void ApplyScreenSaverSetting();
+
+// The SDL window behind a live HWND, or null.
+SDL_Window* GetSdlWindow(HWND window);
+HWND FindWindowOfSdlId(uint32_t sdlWindowId);
+// The first live window: the one the harness closes and host-wide events go to.
+HWND GetMainWindow();
+// Records whether the game was last told the window is active; true when that changed.
+bool ChangeActivation(HWND window, bool active);
+
+// Turns the SDL events waiting into posted messages; main thread only.
+void PumpSdlEvents();
+
+}  // namespace host

@@ -1,0 +1,181 @@
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <thread>
+
+#include "host/host.h"
+#include "host/winmm.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Timer {
+    UINT delay;
+    LPTIMECALLBACK callback;
+    DWORD_PTR user;
+    bool periodic;
+    bool spent;  // a one-shot that has fired; kept while its callback runs so a kill waits for it
+    Clock::time_point due;
+};
+
+// Every timer runs on one thread of ours, as the multimedia timers share one thread on Windows;
+// the callbacks therefore never run at the same time as each other.
+class TimerThread {
+public:
+    ~TimerThread() { Stop(); }
+
+    UINT Add(UINT delay, LPTIMECALLBACK callback, DWORD_PTR user, bool periodic);
+    bool Kill(UINT id);
+
+private:
+    void Run();
+    void Fire(std::unique_lock<std::mutex>& guard, UINT id);
+    std::map<UINT, Timer>::iterator FindEarliest();
+    UINT MakeId();
+    void Stop();
+
+    std::mutex lock;
+    std::condition_variable changed;
+    std::map<UINT, Timer> timers;
+    UINT lastId = 0;
+    UINT runningId = 0;
+    bool stopping = false;
+    std::thread thread;
+};
+
+// A period that falls behind (the machine stalled) fires once at once and not in a burst, so
+// that the callbacks do not pile up on a thread that is already late.
+Clock::time_point NextDue(Clock::time_point due, UINT delay) {
+    const Clock::time_point next = due + std::chrono::milliseconds(delay);
+    const Clock::time_point now = Clock::now();
+    return next < now ? now : next;
+}
+
+UINT TimerThread::MakeId() {
+    // Ids only come round again after 2^32 timers, so a stale id cannot kill a new timer.
+    do {
+        ++lastId;
+    } while (lastId == 0 || timers.count(lastId));
+    return lastId;
+}
+
+UINT TimerThread::Add(UINT delay, LPTIMECALLBACK callback, DWORD_PTR user, bool periodic) {
+    std::lock_guard guard(lock);
+    const UINT id = MakeId();
+    const Clock::time_point due = Clock::now() + std::chrono::milliseconds(delay);
+    timers[id] = Timer{delay, callback, user, periodic, false, due};
+    if (!thread.joinable()) thread = std::thread(&TimerThread::Run, this);
+    changed.notify_all();
+    return id;
+}
+
+bool TimerThread::Kill(UINT id) {
+    std::unique_lock guard(lock);
+    if (!timers.erase(id)) return false;
+    // The caller may free what the callback uses as soon as this returns, so a callback that
+    // is running must finish first; from inside that callback, waiting would never end.
+    if (std::this_thread::get_id() != thread.get_id())
+        changed.wait(guard, [this, id] { return runningId != id; });
+    changed.notify_all();
+    return true;
+}
+
+std::map<UINT, Timer>::iterator TimerThread::FindEarliest() {
+    auto earliest = timers.end();
+    for (auto it = timers.begin(); it != timers.end(); ++it)
+        if (!it->second.spent && (earliest == timers.end() || it->second.due < earliest->second.due)) earliest = it;
+    return earliest;
+}
+
+void TimerThread::Fire(std::unique_lock<std::mutex>& guard, UINT id) {
+    Timer& timer = timers.at(id);
+    const Timer firing = timer;
+    if (timer.periodic) {
+        timer.due = NextDue(timer.due, timer.delay);
+    } else {
+        timer.spent = true;
+    }
+    runningId = id;
+    guard.unlock();
+    firing.callback(id, 0, firing.user, 0, 0);
+    guard.lock();
+    runningId = 0;
+    if (!firing.periodic) timers.erase(id);
+    changed.notify_all();
+}
+
+void TimerThread::Run() {
+    std::unique_lock guard(lock);
+    while (!stopping) {
+        auto earliest = FindEarliest();
+        if (earliest == timers.end()) {
+            changed.wait(guard);
+        } else if (const Clock::time_point due = earliest->second.due; due > Clock::now()) {
+            // A copy: waiting on the map's own time would read it after a kill erased it.
+            changed.wait_until(guard, due);
+        } else {
+            Fire(guard, earliest->first);
+        }
+    }
+}
+
+void TimerThread::Stop() {
+    {
+        std::lock_guard guard(lock);
+        stopping = true;
+    }
+    changed.notify_all();
+    if (!thread.joinable()) return;
+    // A callback that ends the process cannot wait for its own thread.
+    if (std::this_thread::get_id() == thread.get_id()) {
+        thread.detach();
+    } else {
+        thread.join();
+    }
+}
+
+TimerThread& GetTimerThread() {
+    static TimerThread timers;
+    return timers;
+}
+
+std::atomic<int> refusalsLeft{0};
+std::atomic<bool> periodRefused{false};
+
+bool TakeRefusal() {
+    int left = refusalsLeft.load();
+    while (left > 0 && !refusalsLeft.compare_exchange_weak(left, left - 1)) {
+    }
+    return left > 0;
+}
+
+bool IsPeriodGranted(UINT period) { return period >= 1 && period <= 1000; }
+
+}  // namespace
+
+void SetTimerRefusals(int count) { refusalsLeft = count; }
+
+void SetTimerPeriodRefused(int refused) { periodRefused = refused != 0; }
+
+MMRESULT timeBeginPeriod(UINT period) {
+    return !periodRefused && IsPeriodGranted(period) ? TIMERR_NOERROR : TIMERR_NOCANDO;
+}
+
+MMRESULT timeEndPeriod(UINT period) { return IsPeriodGranted(period) ? TIMERR_NOERROR : TIMERR_NOCANDO; }
+
+MMRESULT timeSetEvent(UINT delay, UINT, LPTIMECALLBACK callback, DWORD_PTR user, UINT kind) {
+    if (delay == 0 || !callback || TakeRefusal()) return 0;
+    return GetTimerThread().Add(delay, callback, user, (kind & TIME_PERIODIC) != 0);
+}
+
+MMRESULT timeKillEvent(UINT timerId) {
+    return GetTimerThread().Kill(timerId) ? TIMERR_NOERROR : TIMERR_NOCANDO;
+}
+
+DWORD timeGetTime() {
+    const auto sinceStart = Clock::now().time_since_epoch();
+    return DWORD(std::chrono::duration_cast<std::chrono::milliseconds>(sinceStart).count());
+}

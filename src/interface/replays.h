@@ -1,0 +1,4 @@
+// Replay recording and playback.
+#pragma once
+
+int LoadReplayConfig(const char* name);

@@ -1,0 +1,18 @@
+// Chairs that pedestrians sit on.
+#pragma once
+
+#include <cstdint>
+
+constexpr int CHAIR_SLOT_COUNT = 100;
+
+struct CHAIR_SLOT {
+    int32_t id;
+};
+
+extern CHAIR_SLOT ChairSlots[CHAIR_SLOT_COUNT];
+extern void** ChairGrid;
+extern int32_t ChairGridWidth, ChairGridHeight;
+extern int32_t ChairCount;
+
+void InitChairSlots();
+void FreeChairs();

@@ -1,0 +1,105 @@
+// The real varnix binary, run headless in a fresh copy of the sample data.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "datakit/languages.h"
+#include "support/testdir.h"
+
+namespace {
+
+struct RUN_RESULT {
+    int exitCode;
+    std::string errors;
+};
+
+RUN_RESULT RunProgram(const std::string& binary, const std::vector<std::string>& args,
+                      const std::vector<std::string>& environment) {
+    std::string errorsPath = "program.stderr";
+    pid_t child = fork();
+    if (child == 0) {
+        int errors = open(errorsPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(errors, 2);
+        int nothing = open("/dev/null", O_RDONLY);
+        dup2(nothing, 0);
+        for (const std::string& setting : environment) putenv(const_cast<char*>(setting.c_str()));
+        std::vector<char*> argv{const_cast<char*>(binary.c_str())};
+        for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+        argv.push_back(nullptr);
+        execv(binary.c_str(), argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    RUN_RESULT result{WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), ReadBytes(errorsPath)};
+    std::filesystem::remove(errorsPath);
+    return result;
+}
+
+const std::vector<std::string> Headless = {"VARNIX_HEADLESS=1", "VARNIX_EXIT_AFTER=5"};
+
+class BootTest : public testing::Test {
+protected:
+    void SetUp() override {
+        RUN_RESULT kit = RunProgram(VARNIX_DATAKIT_BINARY, {"."}, {});
+        ASSERT_EQ(kit.exitCode, 0) << kit.errors;
+    }
+    TestDirectory dir;
+};
+
+TEST_F(BootTest, ANormalRunLogsItsBannerAndQuitsCleanly) {
+    WriteBytes("debug.log", "a stale log of an earlier run\n");
+    std::string config = ReadBytes("config.dat");
+    RUN_RESULT run = RunProgram(VARNIX_BINARY, {}, Headless);
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
+    std::string log = ReadBytes("debug.log");
+    EXPECT_EQ(log.rfind("Varnix - Log File -\n", 0), 0u) << log;
+    EXPECT_EQ(log.find("stale"), std::string::npos);
+    EXPECT_EQ(run.errors.find("MEMORY FAULT"), std::string::npos) << run.errors;
+    EXPECT_EQ(ReadBytes("config.dat"), config) << "the front end writes the same settings back";
+
+    RUN_RESULT again = RunProgram(VARNIX_BINARY, {}, Headless);
+    EXPECT_EQ(again.exitCode, 0);
+    EXPECT_EQ(ReadBytes("debug.log"), log) << "every run starts a new log";
+}
+
+TEST_F(BootTest, WithoutConfigTheCantStartTextIsShownAndTheRunFails) {
+    std::filesystem::remove("config.dat");
+    RUN_RESULT run = RunProgram(VARNIX_BINARY, {}, Headless);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.errors.find("ERROR: " + GetInterfaceLine("FRE", 306)), std::string::npos) << run.errors;
+    EXPECT_EQ(run.errors.find("MEMORY FAULT"), std::string::npos) << run.errors;
+    EXPECT_EQ(ReadBytes("debug.log").rfind("Varnix - Log File -\n", 0), 0u);
+    EXPECT_FALSE(PathExists("config.dat")) << "a fatal start writes no configuration";
+}
+
+TEST_F(BootTest, ADamagedConfigIsRefusedAndKept) {
+    std::string config = ReadBytes("config.dat");
+    std::string damaged = config;
+    damaged[20] = char(damaged[20] ^ 0x40);
+    WriteBytes("config.dat", damaged);
+    RUN_RESULT run = RunProgram(VARNIX_BINARY, {}, Headless);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.errors.find("ERROR: "), std::string::npos);
+    EXPECT_EQ(ReadBytes("config.dat"), damaged) << "the player's file is not overwritten";
+}
+
+TEST_F(BootTest, TemporaryReplayFilesOfAnEarlierRunAreRemoved) {
+    std::filesystem::create_directories("Scripts");
+    WriteBytes("Scripts/Waypoint.tmp", "route");
+    WriteBytes("ReplayData/User/$TEMP$.CAMS", "cams");
+    WriteBytes("ReplayData/User/$TEMP$.PADS", "pads");
+    RUN_RESULT run = RunProgram(VARNIX_BINARY, {}, Headless);
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_FALSE(PathExists("Scripts/Waypoint.tmp"));
+    EXPECT_FALSE(PathExists("ReplayData/User/$TEMP$.CAMS"));
+    EXPECT_TRUE(PathExists("ReplayData/User/$TEMP$.PADS")) << "only the route and the cameras are temporary";
+}
+
+}  // namespace

@@ -1,0 +1,89 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "datakit/languages.h"
+#include "platform/general.h"
+#include "platform/text.h"
+#include "support/testdir.h"
+
+namespace {
+
+class TextTest : public testing::Test {
+protected:
+    void SetUp() override { InitMemoryTracking(); }
+    void TearDown() override {
+        FreeLanguage();
+        EXPECT_EQ(MemoryInUse, 0);
+    }
+    TestDirectory dir;
+};
+
+TEST_F(TextTest, LinesAreSplitAtLineEndsWithTrailingControlBytesCut) {
+    const struct {
+        const char* bytes;
+        size_t length;
+        const char* first;
+        const char* second;
+    } cases[] = {
+        {"Hello\r\nWorld\r\n", 14, "Hello", "World"},
+        {"Hello\r\nWorld", 12, "Hello", "Worl"},  // the final byte is never text
+        {"\nSecond\n", 8, "", "Second"},          // an empty line is empty, not missing
+        {"Tab\t\r\n\x01\x02\n", 9, "Tab", ""},    // an all-control line becomes empty
+        {"Caf\xe9 cr\xe8me\n", 11, "Caf\xe9 cr\xe8me", "Lang.? missing!"},
+    };
+    for (const auto& c : cases) {
+        WriteBytes("LANG.ENG", std::string(c.bytes, c.length));
+        LoadTextFile("LANG.ENG", 0);
+        EXPECT_STREQ(InterfaceText[0], c.first) << c.bytes;
+        EXPECT_STREQ(InterfaceText[1], c.second) << c.bytes;
+        EXPECT_STREQ(InterfaceText[TEXT_LINE_COUNT - 1], "Lang.? missing!");
+    }
+}
+
+TEST_F(TextTest, OnlyTheFirstLinesAreUsedAndMissingFilesFillEveryLine) {
+    std::string many;
+    for (int i = 0; i < 400; i++) many += "line " + std::to_string(i) + "\n";
+    WriteBytes("MISSION.GER", many);
+    LoadTextFile("MISSION.GER", 1);
+    EXPECT_STREQ(MissionText[0], "line 0");
+    EXPECT_STREQ(MissionText[TEXT_LINE_COUNT - 1], "line 349");
+
+    LoadTextFile("MISSION.XXX", 1);
+    for (const char* line : MissionText) EXPECT_STREQ(line, "Mission.? missing!");
+    WriteBytes("LANG.SPA", "");
+    LoadTextFile("LANG.SPA", 0);
+    EXPECT_STREQ(InterfaceText[0], "Lang.? missing!");
+}
+
+TEST_F(TextTest, LanguageIndexChoosesTheFilesAndIsResetWhenOutOfRange) {
+    WriteBytes("LANG.ENG", "english\n");
+    WriteBytes("MISSION.ENG", "mission\n");
+    WriteBytes("LANG.ITA", "italiano\n");
+    LanguageIndex = 9;
+    LoadLanguage();
+    EXPECT_EQ(LanguageIndex, 0);
+    EXPECT_STREQ(InterfaceText[0], "english");
+    EXPECT_STREQ(MissionText[0], "mission");
+    LanguageIndex = 4;
+    LoadLanguage();
+    EXPECT_STREQ(InterfaceText[0], "italiano");
+    EXPECT_STREQ(MissionText[0], "Mission.? missing!");
+}
+
+TEST_F(TextTest, TheKitsLanguageFilesGiveEveryLine) {
+    ASSERT_EQ(WriteLanguageFiles("."), 1);
+    for (int index = 0; index < LANGUAGE_COUNT; index++) {
+        LanguageIndex = index;
+        LoadLanguage();
+        for (int line = 0; line < TEXT_LINE_COUNT; line++) {
+            EXPECT_EQ(InterfaceText[line], GetInterfaceLine(LanguageCodes[index], line));
+            EXPECT_EQ(MissionText[line], GetMissionLine(LanguageCodes[index], line));
+        }
+    }
+    LanguageIndex = 1;
+    LoadLanguage();
+    EXPECT_NE(std::string(InterfaceText[TEXT_CANT_START]).find("config.dat"), std::string::npos);
+}
+
+}  // namespace
