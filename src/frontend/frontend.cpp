@@ -8,6 +8,8 @@
 #include "host/winmm.h"
 #include "platform/startup.h"
 
+uint32_t JoystickBindWait;
+
 constexpr DWORD BOOT_TIME_MS = 15000;
 constexpr DWORD LOOP_WAIT_MS = 20;
 

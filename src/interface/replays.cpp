@@ -5,6 +5,8 @@
 
 #include "host/files.h"
 
+uint8_t ReplayMode;
+
 // A replay's set-up file is looked for among the user's replays, then among the demos.
 int LoadReplayConfig(const char* name) {
     char path[260];

@@ -5,6 +5,7 @@
 
 #include "datakit/config_writer.h"
 #include "datakit/languages.h"
+#include "datakit/sine_table.h"
 
 // The directories the game writes into.
 static const char* const GameDirectories[] = {"SAVES", "ReplayData/User", "Scripts"};
@@ -34,7 +35,8 @@ int main(int argc, char** argv) {
         const char* what;
         int (*write)(const char*);
     };
-    const STEP steps[] = {{"config.dat", WriteDefaultConfig}, {"language files", WriteLanguageFiles}};
+    const STEP steps[] = {{"config.dat", WriteDefaultConfig}, {"language files", WriteLanguageFiles},
+                          {"sine table", WriteSineTable}};
     for (const STEP& step : steps) {
         if (!step.write(argv[1])) {
             std::fprintf(stderr, "varnix-datakit: cannot write the %s\n", step.what);

@@ -1,0 +1,4 @@
+// The pause state.
+#include "interface/pause.h"
+
+int32_t GamePaused;

@@ -1,0 +1,5 @@
+// The player's controls.
+#include "vehicles/controls.h"
+
+uint32_t PlayerPad;
+int32_t CrashJolt;
