@@ -1,9 +1,9 @@
-// The front end's main loop. Until the menus exist it keeps the window up for the time the boot
+// The front end's main loop. Until the menus exist it shows a clear screen for the time the boot
 // pictures would take, or until the player closes the window, then writes the configuration.
 #include "frontend/frontend.h"
 
 #include "frontend/config.h"
-#include "host/host.h"
+#include "Engine/3dfx/screen.h"
 #include "host/win32.h"
 #include "host/winmm.h"
 #include "platform/startup.h"
@@ -21,7 +21,8 @@ void RunFrontEnd() {
             Sleep(LOOP_WAIT_MS);
             continue;
         }
-        CountPresentedFrame();
+        ClearScreen();
+        SwapScreen();
         Sleep(LOOP_WAIT_MS);
     }
     WriteConfig();

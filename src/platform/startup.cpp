@@ -142,9 +142,7 @@ int InitWindow(HINSTANCE instance, int showCommand) {
     return 1;
 }
 
-static void ActivateRendering(bool active) {
-    if (RenderInterface.HWSstControl) RenderInterface.HWSstControl(active ? CONTROL_ACTIVATE : CONTROL_DEACTIVATE);
-}
+static void ActivateRendering(bool active) { HWSstControl(active ? CONTROL_ACTIVATE : CONTROL_DEACTIVATE); }
 
 static void HandleActivate(WPARAM wParam) {
     if (LOWORD(wParam) != WA_INACTIVE && HIWORD(wParam) == 0) {
@@ -171,8 +169,7 @@ LRESULT WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         PostQuitMessage(0);
         break;
     case WM_MOVE:
-        if (RenderInterface.HWSstControl && RenderInterface.HWSstControl(CONTROL_MOVE) == 0)
-            PostMessageA(window, WM_CLOSE, 0, 0);
+        if (HWSstControl(CONTROL_MOVE) == 0) PostMessageA(window, WM_CLOSE, 0, 0);
         break;
     case WM_ACTIVATE:
         HandleActivate(wParam);

@@ -69,6 +69,31 @@ TEST_F(BootTest, ANormalRunLogsItsBannerAndQuitsCleanly) {
     EXPECT_EQ(ReadBytes("debug.log"), log) << "every run starts a new log";
 }
 
+// The BMP header's little-endian words at a byte offset.
+uint32_t ReadWord(const std::string& bytes, size_t at, size_t width) {
+    uint32_t value = 0;
+    for (size_t i = 0; i < width; i++) value |= uint32_t(uint8_t(bytes[at + i])) << (8 * i);
+    return value;
+}
+
+TEST_F(BootTest, TheScreenOpensAtTheConfiguredModeAndShotsArePresentedFrames) {
+    std::vector<std::string> environment = Headless;
+    environment.push_back("VARNIX_SHOTS=2,4");
+    RUN_RESULT run = RunProgram(VARNIX_BINARY, {}, environment);
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_FALSE(PathExists("frame_1.bmp"));
+    EXPECT_FALSE(PathExists("frame_6.bmp")) << "the run ends after five frames";
+    for (const char* shot : {"frame_2.bmp", "frame_4.bmp"}) {
+        std::string bmp = ReadBytes(shot);
+        ASSERT_GT(bmp.size(), 54u) << shot;
+        EXPECT_EQ(bmp.substr(0, 2), "BM");
+        EXPECT_EQ(ReadWord(bmp, 18, 4), 640u) << "the sample configuration's display mode";
+        EXPECT_EQ(ReadWord(bmp, 22, 4), 480u);
+        EXPECT_EQ(ReadWord(bmp, 28, 2), 24u);
+        EXPECT_EQ(bmp.find_first_not_of('\0', 54), std::string::npos) << "the front end shows a cleared screen";
+    }
+}
+
 TEST_F(BootTest, WithoutConfigTheCantStartTextIsShownAndTheRunFails) {
     std::filesystem::remove("config.dat");
     RUN_RESULT run = RunProgram(VARNIX_BINARY, {}, Headless);

@@ -18,7 +18,7 @@ namespace {
 
 std::vector<uint32_t> ControlCodes;
 int MoveAnswer = 1;
-int RecordControl(uint32_t code) {
+FxBool RecordControl(FxU32 code) {
     ControlCodes.push_back(code);
     return code == CONTROL_MOVE ? MoveAnswer : 1;
 }
@@ -29,7 +29,9 @@ class WindowTest : public testing::Test {
 protected:
     void SetUp() override {
         saved = RenderInterface;
-        RenderInterface.HWSstControl = RecordControl;
+        savedReady = RenderInterfaceReady;
+        RenderInterface.grSstControl = RecordControl;
+        RenderInterfaceReady = 1;
         ProcessHandle = GetCurrentProcess();
         if (!MainWindow || !IsWindow(MainWindow)) {
             ASSERT_EQ(InitWindow(TestInstance(), SW_SHOWNORMAL), 1);
@@ -38,8 +40,12 @@ protected:
         ControlCodes.clear();
         MoveAnswer = 1;
     }
-    void TearDown() override { RenderInterface = saved; }
+    void TearDown() override {
+        RenderInterface = saved;
+        RenderInterfaceReady = savedReady;
+    }
     RENDER_INTERFACE saved;
+    int32_t savedReady;
 };
 
 TEST_F(WindowTest, CreatingAndShowingTheWindowKeepsTheInstanceAndActivates) {

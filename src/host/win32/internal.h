@@ -35,4 +35,16 @@ bool ChangeActivation(HWND window, bool active);
 // Turns the SDL events waiting into posted messages; main thread only.
 void PumpSdlEvents();
 
+// Frames on the screen (frames.cpp), main thread only. A display opens on the window of the
+// handle (or the main window when the handle is none): sized to width x height, full screen
+// unless a window is asked for. Headless, only the dummy window is sized.
+void OpenPresentation(HWND window, int width, int height);
+void ClosePresentation();
+// Shows a frame scaled to the window (not headless), writes it as frame_F.bmp into the
+// working directory when its number F (counted from 1) is listed in VARNIX_SHOTS=F1,F2,...,
+// and counts it (CountPresentedFrame).
+void PresentFrame(const uint16_t* rgb565, int width, int height, int strideInPixels);
+// A 24-bit BMP of an RGB 5-6-5 picture; false when the file cannot be written.
+bool WriteBmp(const std::string& path, const uint16_t* rgb565, int width, int height, int strideInPixels);
+
 }  // namespace host

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "host/glide.h"
 #include "host/library.h"
 #include "host/win32.h"
 
@@ -66,6 +67,7 @@ void RegisterHostLibrary(const char* name, const HostExport* exports, int count)
 
 HMODULE LoadLibraryA(const char* name) {
     if (!name) return nullptr;
+    RegisterGlideLibrary();
     Registry& registry = GetRegistry();
     std::lock_guard guard(registry.lock);
     return FindModule(registry, MakeLibraryKey(name));

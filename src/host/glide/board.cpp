@@ -1,0 +1,213 @@
+// The board itself: start and stop, the hardware query, the screen and its buffers, the
+// frame-buffer locks and the pixel counters.
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+
+#include "../win32/internal.h"
+#include "internal.h"
+
+namespace host::glide {
+namespace {
+
+// A write lock in this mode takes whatever the buffer holds (565 here).
+constexpr GrEnum kLfbWriteModeAny = 0xff;
+constexpr GrEnum kLfbWriteBit = 0x1;
+
+struct Resolution {
+    GrEnum code;
+    int width, height;
+};
+
+constexpr Resolution kResolutions[] = {
+    {GR_RESOLUTION_320x240, 320, 240},     {GR_RESOLUTION_512x384, 512, 384},
+    {GR_RESOLUTION_640x480, 640, 480},     {GR_RESOLUTION_800x600, 800, 600},
+    {GR_RESOLUTION_1024x768, 1024, 768},   {GR_RESOLUTION_1280x1024, 1280, 1024},
+    {GR_RESOLUTION_1600x1200, 1600, 1200},
+};
+
+const Resolution* FindResolution(GrEnum code) {
+    for (const Resolution& resolution : kResolutions)
+        if (resolution.code == code) return &resolution;
+    return nullptr;
+}
+
+void CloseScreen(Board& board) {
+    if (!board.open) return;
+    board.open = false;
+    board.screen = Screen{};
+    ClosePresentation();
+}
+
+// The whole library as a fresh grGlideInit leaves it.
+void ResetBoard(Board& board) {
+    CloseScreen(board);
+    std::fill(board.textureMemory.begin(), board.textureMemory.end(), uint8_t(0));
+    std::fill(std::begin(board.palette), std::end(board.palette), 0u);
+    board.counters = {};
+    board.lfbConstantDepth = 0;
+    ResetRenderState(board);
+}
+
+uint16_t To565(uint32_t argb) {
+    return raster::PackRgb565(int((argb >> 16) & 0xff), int((argb >> 8) & 0xff), int(argb & 0xff));
+}
+
+uint16_t* BufferOf(Board& board, GrEnum buffer) {
+    Screen& screen = board.screen;
+    switch (buffer) {
+    case GR_BUFFER_FRONTBUFFER: return screen.colour[screen.front].data();
+    case GR_BUFFER_BACKBUFFER: return screen.colour[screen.back].data();
+    case GR_BUFFER_AUXBUFFER: return screen.depth.empty() ? nullptr : screen.depth.data();
+    default: return nullptr;
+    }
+}
+
+}  // namespace
+
+Board& GetBoard() {
+    static Board board;
+    return board;
+}
+
+raster::Target DrawTarget(Board& board) {
+    Screen& screen = board.screen;
+    if (!board.open) return {};
+    return {screen.colour[screen.back].data(), screen.depth.empty() ? nullptr : screen.depth.data(), screen.width,
+            screen.height, screen.width};
+}
+
+uint32_t ToArgb(const Board& board, GrColor_t colour) {
+    if (board.screen.colourFormat != GR_COLORFORMAT_ABGR) return colour;
+    return (colour & 0xff00ff00u) | ((colour >> 16) & 0xffu) | ((colour & 0xffu) << 16);
+}
+
+void grGlideInit() { ResetBoard(GetBoard()); }
+
+void grGlideShutdown() { ResetBoard(GetBoard()); }
+
+FxBool grSstQueryHardware(GrHwConfiguration* config) {
+    if (!config) return FXFALSE;
+    std::memset(config, 0, sizeof *config);
+    config->num_sst = 1;
+    GrSstConfig& board = config->SSTs[0];
+    board.type = GR_SSTTYPE_VOODOO;
+    board.voodooConfig.fbRam = 4;
+    board.voodooConfig.fbiRev = 2;
+    board.voodooConfig.nTexelfx = 1;
+    board.voodooConfig.sliDetect = FXFALSE;
+    board.voodooConfig.tmuConfig[0].tmuRev = 1;
+    board.voodooConfig.tmuConfig[0].tmuRam = int32_t(kTextureMemoryBytes >> 20);
+    return FXTRUE;
+}
+
+FxBool grSstQueryBoards(GrHwConfiguration* config) { return grSstQueryHardware(config); }
+
+// There is one board.
+void grSstSelect(int) {}
+
+FxBool grSstWinOpen(uintptr_t window, GrEnum resolution, GrEnum, GrEnum colourFormat, GrEnum, int colourBuffers,
+                    int auxBuffers) {
+    const Resolution* size = FindResolution(resolution);
+    if (!size || colourBuffers < 2 || colourBuffers > 3 || auxBuffers < 0 || auxBuffers > 1) return FXFALSE;
+    Board& board = GetBoard();
+    CloseScreen(board);
+    Screen& screen = board.screen;
+    screen.width = size->width;
+    screen.height = size->height;
+    screen.bufferCount = colourBuffers;
+    const size_t pixels = size_t(size->width) * size_t(size->height);
+    for (int i = 0; i < colourBuffers; ++i) screen.colour[i].assign(pixels, 0);
+    if (auxBuffers == 1) screen.depth.assign(pixels, 0xffff);
+    screen.front = 0;
+    screen.back = 1;
+    screen.colourFormat = colourFormat;
+    board.open = true;
+    ResetRenderState(board);
+    OpenPresentation(reinterpret_cast<HWND>(window), size->width, size->height);
+    return FXTRUE;
+}
+
+void grSstWinClose() { CloseScreen(GetBoard()); }
+
+FxBool grSstControl(FxU32 code) {
+    return code == GR_CONTROL_ACTIVATE || code == GR_CONTROL_DEACTIVATE || code == GR_CONTROL_MOVE ? FXTRUE
+                                                                                                   : FXFALSE;
+}
+
+FxU32 grSstScreenWidth() {
+    const Board& board = GetBoard();
+    return board.open ? FxU32(board.screen.width) : 0;
+}
+
+FxU32 grSstScreenHeight() {
+    const Board& board = GetBoard();
+    return board.open ? FxU32(board.screen.height) : 0;
+}
+
+// Drawing is finished when the call that draws returns.
+void grSstIdle() {}
+
+void grBufferClear(GrColor_t colour, GrAlpha_t, FxU16 depth) {
+    Board& board = GetBoard();
+    if (!board.open) return;
+    const raster::State& state = board.state;
+    raster::Fill(DrawTarget(board), state.clip, To565(ToArgb(board, colour)), depth, state.colourWrite,
+                 state.depthWrite);
+}
+
+void grBufferSwap(int) {
+    Board& board = GetBoard();
+    if (!board.open) return;
+    Screen& screen = board.screen;
+    // The buffers take turns: the back becomes the front, and the next back is the one that
+    // has gone longest without being shown.
+    const int shown = screen.back;
+    screen.back = screen.bufferCount == 3 ? 3 - screen.front - screen.back : screen.front;
+    screen.front = shown;
+    PresentFrame(screen.colour[screen.front].data(), screen.width, screen.height, screen.width);
+}
+
+// The record is the 32-bit library's 20 bytes (size, pointer, stride) at the least; the write
+// mode and origin that follow are filled when the caller's record has room for them.
+FxBool grLfbLock(GrEnum type, GrEnum buffer, GrEnum writeMode, GrEnum, FxBool, GrLfbInfo_t* info) {
+    Board& board = GetBoard();
+    constexpr size_t kSmallest = offsetof(GrLfbInfo_t, strideInBytes) + sizeof(FxU32);
+    if (!board.open || !info || info->size < int32_t(kSmallest)) return FXFALSE;
+    uint16_t* pixels = BufferOf(board, buffer);
+    if (!pixels) return FXFALSE;
+    // The pointer is the buffer itself: only writes in its own format can go through it.
+    const bool colourBuffer = buffer != GR_BUFFER_AUXBUFFER;
+    if (colourBuffer && (type & kLfbWriteBit) && writeMode != GR_LFBWRITEMODE_565 && writeMode != kLfbWriteModeAny)
+        return FXFALSE;
+    info->lfbPtr = pixels;
+    info->strideInBytes = FxU32(board.screen.width) * sizeof(uint16_t);
+    if (size_t(info->size) >= offsetof(GrLfbInfo_t, origin) + sizeof(GrEnum)) {
+        info->writeMode = GR_LFBWRITEMODE_565;
+        info->origin = GR_ORIGIN_UPPER_LEFT;
+    }
+    return FXTRUE;
+}
+
+FxBool grLfbUnlock(GrEnum, GrEnum buffer) {
+    Board& board = GetBoard();
+    return board.open && BufferOf(board, buffer) ? FXTRUE : FXFALSE;
+}
+
+// Writes through a lock go straight into the buffer and never through the pixel pipeline,
+// so the value is only kept.
+void grLfbConstantDepth(FxU16 depth) { GetBoard().lfbConstantDepth = depth; }
+
+void grSstPerfStats(GrSstPerfStats_t* stats) {
+    if (!stats) return;
+    const raster::Counters& counters = GetBoard().counters;
+    stats->pixelsIn = counters.pixelsIn;
+    stats->chromaFail = 0;
+    stats->zFuncFail = counters.depthFailed;
+    stats->aFuncFail = counters.alphaFailed;
+    stats->pixelsOut = counters.pixelsOut;
+}
+
+void grSstResetPerfStats() { GetBoard().counters = {}; }
+
+}  // namespace host::glide

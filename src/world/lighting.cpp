@@ -1,0 +1,3 @@
+#include "world/lighting.h"
+
+float AmbientLight = 0.5f;
