@@ -6,6 +6,7 @@
 #include "datakit/config_writer.h"
 #include "datakit/languages.h"
 #include "datakit/sine_table.h"
+#include "datakit/sounds.h"
 
 // The directories the game writes into.
 static const char* const GameDirectories[] = {"SAVES", "ReplayData/User", "Scripts"};
@@ -36,7 +37,7 @@ int main(int argc, char** argv) {
         int (*write)(const char*);
     };
     const STEP steps[] = {{"config.dat", WriteDefaultConfig}, {"language files", WriteLanguageFiles},
-                          {"sine table", WriteSineTable}};
+                          {"sine table", WriteSineTable}, {"sounds", WriteSoundFiles}};
     for (const STEP& step : steps) {
         if (!step.write(argv[1])) {
             std::fprintf(stderr, "varnix-datakit: cannot write the %s\n", step.what);
