@@ -5,6 +5,7 @@
 
 #include "datakit/config_writer.h"
 #include "datakit/languages.h"
+#include "datakit/missions.h"
 #include "datakit/sine_table.h"
 #include "datakit/sounds.h"
 
@@ -37,7 +38,8 @@ int main(int argc, char** argv) {
         int (*write)(const char*);
     };
     const STEP steps[] = {{"config.dat", WriteDefaultConfig}, {"language files", WriteLanguageFiles},
-                          {"sine table", WriteSineTable}, {"sounds", WriteSoundFiles}};
+                          {"sine table", WriteSineTable}, {"sounds", WriteSoundFiles},
+                          {"mission scripts", WriteMissionScripts}};
     for (const STEP& step : steps) {
         if (!step.write(argv[1])) {
             std::fprintf(stderr, "varnix-datakit: cannot write the %s\n", step.what);

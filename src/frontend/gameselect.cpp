@@ -1,0 +1,4 @@
+// The game selection.
+#include "frontend/gameselect.h"
+
+GAME_SELECTION GameSelection;

@@ -1,0 +1,6 @@
+// The smash game's score.
+#pragma once
+
+#include <cstdint>
+
+extern int32_t CarnageScore;

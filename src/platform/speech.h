@@ -1,0 +1,7 @@
+// Speech on the speech voice.
+#pragma once
+
+#include <cstdint>
+
+// Plays when the speech voice is free.
+void PlaySpeech(int32_t sample);

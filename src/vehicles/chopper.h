@@ -1,0 +1,14 @@
+// The scripted helicopter: where the mission puts it and when it takes off.
+#pragma once
+
+#include <cstdint>
+
+// The start second that never comes.
+constexpr int32_t CHOPPER_NEVER = INT32_MAX;
+
+extern float ChopperPosition[3];
+extern int32_t ChopperHeight;
+extern int32_t ChopperBaseYaw;
+extern int16_t ChopperYaw;
+extern int32_t ChopperStartSecond;
+extern int32_t ChopperFlying;

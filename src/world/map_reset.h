@@ -1,0 +1,4 @@
+// Reloading the streamed map regions around the focus.
+#pragma once
+
+void ResetMapRegions();

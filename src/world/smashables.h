@@ -1,0 +1,13 @@
+// Street objects that can be knocked over: the bonus a mission gives for each model and the
+// switch that hides a model's objects.
+#pragma once
+
+#include <cstdint>
+
+#include "world/models.h"
+
+// Seconds added to the mission timer when an object of that model is knocked.
+extern int32_t ModelBonusTable[MODEL_TABLE_SIZE];
+
+// Returns the previous flag.
+int SetModelEnabled(int model, int enabled);

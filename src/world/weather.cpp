@@ -1,0 +1,4 @@
+// Snow.
+#include "world/weather.h"
+
+int32_t Snowing;
