@@ -9,27 +9,13 @@
 #include <string>
 
 #include "host/files.h"
+#include "scratch.h"
 #include "missions/MScript.h"
 #include "missions/compiler.h"
 #include "platform/general.h"
 
 constexpr int FUZZ_MISSION = 1;
 
-static std::string ScratchDirectory;
-
-static void RemoveScratchDirectory() {
-    std::error_code error;
-    std::filesystem::remove_all(ScratchDirectory, error);
-}
-
-// The compiler reads from the current directory, so each run has one scratch directory of its own.
-static void EnterScratchDirectory() {
-    if (!ScratchDirectory.empty()) return;
-    char pattern[] = "/tmp/varnix-fuzz-XXXXXX";
-    if (!mkdtemp(pattern) || chdir(pattern) != 0 || !CreateGameDirectory("Scripts\\Missions")) std::abort();
-    ScratchDirectory = pattern;
-    std::atexit(RemoveScratchDirectory);
-}
 
 static void WriteScript(const uint8_t* data, size_t size) {
     FILE* file = OpenGameFile("Scripts\\Missions\\Mission1.dms", "wb");
@@ -39,7 +25,7 @@ static void WriteScript(const uint8_t* data, size_t size) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    EnterScratchDirectory();
+    EnterScratchDirectory("Scripts\\Missions");
     LogFilePosition = 0;  // each run starts the log afresh, so it cannot grow without end
     WriteScript(data, size);
     LoadMission(FUZZ_MISSION);

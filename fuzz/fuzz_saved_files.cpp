@@ -10,24 +10,10 @@
 
 #include "frontend/config.h"
 #include "host/files.h"
+#include "scratch.h"
 
 static const char* const TargetPaths[] = {"config.dat", "SAVES\\GAME1.BIN", "SAVES\\REPLAY1.BIN"};
 
-static std::string ScratchDirectory;
-
-static void RemoveScratchDirectory() {
-    std::error_code error;
-    std::filesystem::remove_all(ScratchDirectory, error);
-}
-
-// The readers work on the current directory, so each run has one scratch directory of its own.
-static void EnterScratchDirectory() {
-    if (!ScratchDirectory.empty()) return;
-    char pattern[] = "/tmp/varnix-fuzz-XXXXXX";
-    if (!mkdtemp(pattern) || chdir(pattern) != 0 || !CreateGameDirectory("SAVES")) std::abort();
-    ScratchDirectory = pattern;
-    std::atexit(RemoveScratchDirectory);
-}
 
 static void WriteInput(const char* path, const uint8_t* data, size_t size) {
     FILE* file = OpenGameFile(path, "wb");
@@ -38,7 +24,7 @@ static void WriteInput(const char* path, const uint8_t* data, size_t size) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
-    EnterScratchDirectory();
+    EnterScratchDirectory("SAVES");
     const int target = data[0] % 3;
     WriteInput(TargetPaths[target], data + 1, size - 1);
     char name[REPLAY_NAME_LENGTH];
