@@ -9,43 +9,18 @@
 #include <vector>
 
 #include "host/dsound.h"
+#include "support/recording.h"
 #include "support/testdir.h"
 
 namespace {
 
-constexpr int RECORD_RATE = 44100;
 constexpr int TONE_RATE = 22050;
 constexpr double TONE_HZ = 441.0;  // 50 samples a cycle at TONE_RATE: a second loops seamlessly
 
-size_t FrameAt(int milliseconds) { return size_t(milliseconds) * RECORD_RATE / 1000; }
-
-struct Recording {
-    std::vector<int16_t> left, right;
-};
-
-uint32_t Little(const std::string& bytes, size_t at, int count) {
-    uint32_t value = 0;
-    for (int i = count - 1; i >= 0; i--) value = value << 8 | uint8_t(bytes[at + size_t(i)]);
-    return value;
-}
-
-Recording ReadRecording(const std::string& path) {
-    Recording mix;
-    std::string bytes = ReadBytes(path);
-    if (bytes.size() < 44 || bytes.compare(0, 4, "RIFF") != 0 || bytes.compare(36, 4, "data") != 0) return mix;
-    size_t frames = std::min<size_t>(Little(bytes, 40, 4), bytes.size() - 44) / 4;
-    for (size_t i = 0; i < frames; i++) {
-        mix.left.push_back(int16_t(Little(bytes, 44 + 4 * i, 2)));
-        mix.right.push_back(int16_t(Little(bytes, 46 + 4 * i, 2)));
-    }
-    return mix;
-}
+size_t FrameAt(int milliseconds) { return size_t(milliseconds) * RECORDING_RATE / 1000; }
 
 double Rms(const std::vector<int16_t>& channel, int fromMs, int toMs) {
-    size_t from = FrameAt(fromMs), to = std::min(FrameAt(toMs), channel.size());
-    double sum = 0;
-    for (size_t i = from; i < to; i++) sum += double(channel[i]) * channel[i];
-    return to > from ? std::sqrt(sum / double(to - from)) : 0.0;
+    return MeasureRms(channel, FrameAt(fromMs), FrameAt(toMs));
 }
 
 int Peak(const std::vector<int16_t>& channel, int fromMs, int toMs) {
@@ -55,12 +30,8 @@ int Peak(const std::vector<int16_t>& channel, int fromMs, int toMs) {
     return peak;
 }
 
-// Cycles per second, from the rising zero crossings.
 double Frequency(const std::vector<int16_t>& channel, int fromMs, int toMs) {
-    int rising = 0;
-    for (size_t i = FrameAt(fromMs) + 1; i < std::min(FrameAt(toMs), channel.size()); i++)
-        if (channel[i - 1] < 0 && channel[i] >= 0) rising++;
-    return rising * 1000.0 / (toMs - fromMs);
+    return MeasureFrequency(channel, FrameAt(fromMs), FrameAt(toMs));
 }
 
 class StandInTest : public ::testing::Test {

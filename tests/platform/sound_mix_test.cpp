@@ -11,6 +11,7 @@
 #include "frontend/config.h"
 #include "platform/maths.h"
 #include "platform/sound.h"
+#include "support/recording.h"
 #include "support/testdir.h"
 
 namespace {
@@ -18,42 +19,13 @@ namespace {
 constexpr int TICK_FRAMES = 882;
 constexpr double TONE_HZ = 441.0;
 
-struct Recording {
-    std::vector<int16_t> left, right;
-};
-
-uint32_t Little(const std::string& bytes, size_t at, int count) {
-    uint32_t value = 0;
-    for (int i = count - 1; i >= 0; i--) value = value << 8 | uint8_t(bytes[at + size_t(i)]);
-    return value;
-}
-
-Recording ReadRecording(const std::string& path) {
-    Recording mix;
-    std::string bytes = ReadBytes(path);
-    if (bytes.size() < 44 || bytes.compare(36, 4, "data") != 0) return mix;
-    size_t frames = std::min<size_t>(Little(bytes, 40, 4), bytes.size() - 44) / 4;
-    for (size_t i = 0; i < frames; i++) {
-        mix.left.push_back(int16_t(Little(bytes, 44 + 4 * i, 2)));
-        mix.right.push_back(int16_t(Little(bytes, 46 + 4 * i, 2)));
-    }
-    return mix;
-}
-
 // Over ticks [from, to).
 double Rms(const std::vector<int16_t>& channel, int from, int to) {
-    double sum = 0;
-    size_t first = size_t(from) * TICK_FRAMES, last = std::min(size_t(to) * TICK_FRAMES, channel.size());
-    for (size_t i = first; i < last; i++) sum += double(channel[i]) * channel[i];
-    return last > first ? std::sqrt(sum / double(last - first)) : 0.0;
+    return MeasureRms(channel, size_t(from) * TICK_FRAMES, size_t(to) * TICK_FRAMES);
 }
 
 double Frequency(const std::vector<int16_t>& channel, int from, int to) {
-    int rising = 0;
-    size_t first = size_t(from) * TICK_FRAMES + 1, last = std::min(size_t(to) * TICK_FRAMES, channel.size());
-    for (size_t i = first; i < last; i++)
-        if (channel[i - 1] < 0 && channel[i] >= 0) rising++;
-    return rising / ((to - from) * 0.02);
+    return MeasureFrequency(channel, size_t(from) * TICK_FRAMES, size_t(to) * TICK_FRAMES);
 }
 
 class SoundMixTest : public ::testing::Test {
