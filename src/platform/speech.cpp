@@ -2,3 +2,5 @@
 #include "platform/speech.h"
 
 void PlaySpeech(int32_t) {}
+
+int IsSpeechBusy() { return 0; }

@@ -5,3 +5,5 @@
 
 // Plays when the speech voice is free.
 void PlaySpeech(int32_t sample);
+// 1 while speech is still being heard.
+int IsSpeechBusy();

@@ -5,6 +5,7 @@
 
 #include "Engine/3dfx/render.h"
 #include "Engine/3dfx/texture_cache.h"
+#include "Engine/polygon/polygons.h"
 #include "frontend/config.h"
 #include "frontend/gvars.h"
 #include "world/lighting.h"
@@ -80,6 +81,7 @@ int OpenScreen(HWND window, int fullScreen, int keepView) {
         RestoreFPU();
         return 0;
     }
+    InstallPolygonRoutines(IsD3DDevice() == 0);
     SetOpenDepthState();
     if (!keepView) {
         ViewWindowScale = 1.0f;

@@ -17,7 +17,6 @@ int32_t RenderFrameCount;
 int32_t TransformStamp;
 int32_t SpriteFarDistance = RECIPROCAL_TABLE_SIZE;
 int32_t WheelAlphaTest = 1;
-int32_t LevelLoading;
 
 constexpr float VIEW_SCALE_STEP_FLOOR = 0.2f;
 constexpr FxU16 FARTHEST_DEPTH = 0xffff;

@@ -1,0 +1,9 @@
+// The replay director during a game: its level-start reset, its tick, its overlay and its
+// release at the game's end.
+#pragma once
+
+void ResetDirector();
+void LoadDirectorIcons();
+void HandleDirector();
+void DrawDirectorOverlay();
+void FreeDirectorData();

@@ -1,0 +1,33 @@
+// The world's moving parts. Until a level loads there is nothing to move or draw.
+#include "world/effects.h"
+
+WEATHER_POOL* WeatherParticles;
+int32_t RoadGlintCount;
+
+void InitEffects() {}
+void ResetTrafficLights() {}
+void InitRain(WEATHER_POOL*) {}
+void InitSnow(WEATHER_POOL*) {}
+
+void ResetEffectLists() {}
+void FadeToDay() {}
+void FadeToNight() {}
+void SpawnAmbientLitter() {}
+void UpdateFlyingObjects() {}
+void SpawnSnow() {}
+void UpdateSnow() {}
+void SpawnRain() {}
+void UpdateRain() {}
+void UpdateTrafficLights() {}
+void UpdateEffects() {}
+
+void AddDynamicLights() {}
+void DrawFlyingObjects(int) {}
+void DrawPedestrianShadows() {}
+void DrawSnow() {}
+void DrawRain() {}
+void DrawEffects() {}
+void DrawHeadlightPools() {}
+void DrawRoadGlints() {}
+void DrawCountdown() {}
+void DrawSunFlare() {}
