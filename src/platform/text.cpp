@@ -2,6 +2,7 @@
 #include "platform/text.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "platform/file.h"
 #include "platform/general.h"
@@ -14,8 +15,8 @@ const char* MissionText[TEXT_LINE_COUNT];
 static char* TextBuffers[2];
 static const char* const MissingTexts[2] = {"Lang.? missing!", "Mission.? missing!"};
 
-// Each line ends at its LF; trailing control bytes such as a CR are cut. The file's final byte is
-// never part of a text, so a last line without a line end loses its last character.
+// Each line ends at its LF; trailing control bytes such as a CR are cut. The buffer holds one
+// byte past the file, so a last line without a line end keeps its last character.
 static void SplitTextLines(char* bytes, int32_t length, const char** lines, const char* missing) {
     int32_t position = 0;
     for (int i = 0; i < TEXT_LINE_COUNT; i++) {
@@ -25,7 +26,7 @@ static void SplitTextLines(char* bytes, int32_t length, const char** lines, cons
         }
         lines[i] = bytes + position;
         int32_t end = position;
-        while (position < length - 1 && bytes[position] != '\n') {
+        while (position < length && bytes[position] != '\n') {
             if (static_cast<unsigned char>(bytes[position]) >= 32) end = position + 1;
             position++;
         }
@@ -34,10 +35,21 @@ static void SplitTextLines(char* bytes, int32_t length, const char** lines, cons
     }
 }
 
+// The whole file with room for the terminator of its last line.
+static char* LoadTextBytes(const char* name, int32_t* length) {
+    *length = 0;
+    void* file = LoadFileWithLength(name, length);
+    if (!file) return nullptr;
+    auto* bytes = static_cast<char*>(AllocateMemory(*length + 1, __FILE__, __LINE__));
+    if (bytes) std::memcpy(bytes, file, size_t(*length));
+    FreeMemory(file);
+    return bytes;
+}
+
 int LoadTextFile(const char* name, int which) {
     const char** lines = which == 0 ? InterfaceText : MissionText;
     int32_t length = 0;
-    auto* bytes = static_cast<char*>(LoadFileWithLength(name, &length));
+    char* bytes = LoadTextBytes(name, &length);
     FreeMemory(TextBuffers[which]);
     TextBuffers[which] = bytes;
     if (!bytes) length = 0;

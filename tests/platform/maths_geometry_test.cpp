@@ -152,6 +152,7 @@ TEST(GeometryClipTest, EachEdgeNarrowsOrRejects) {
 }
 
 TEST(GeometryClipTest, ClippedPointsFollowTheRoundingMode) {
+    RestoreFPU();  // from the standard mode, whatever an earlier test in this process left set
     const CLIP_RECT rect = {0, -1000, 100, 1000};
     INT_POINT start = UNTOUCHED, up = UNTOUCHED, down = UNTOUCHED;
     ASSERT_EQ(ClipSegmentToRect(&rect, {0, 0}, {200, 131}, &start, &up), 1);

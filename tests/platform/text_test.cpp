@@ -27,7 +27,7 @@ TEST_F(TextTest, LinesAreSplitAtLineEndsWithTrailingControlBytesCut) {
         const char* second;
     } cases[] = {
         {"Hello\r\nWorld\r\n", 14, "Hello", "World"},
-        {"Hello\r\nWorld", 12, "Hello", "Worl"},  // the final byte is never text
+        {"Hello\r\nWorld", 12, "Hello", "World"},  // a last line without a line end is whole
         {"\nSecond\n", 8, "", "Second"},          // an empty line is empty, not missing
         {"Tab\t\r\n\x01\x02\n", 9, "Tab", ""},    // an all-control line becomes empty
         {"Caf\xe9 cr\xe8me\n", 11, "Caf\xe9 cr\xe8me", "Lang.? missing!"},
