@@ -6,6 +6,7 @@
 #include "Engine/3dfx/screen.h"
 #include "frontend/config.h"
 #include "frontend/gvars.h"
+#include "host/ddraw.h"
 #include "platform/maths.h"
 
 std::vector<FAKE_CALL> FakeCalls;
@@ -120,7 +121,11 @@ static void ResetEngineGlobals() {
     PendingViewUpdates = 0;
 }
 
+// The fake library is the only device: the Direct3D stand-in's adapter is hidden.
 void FakeGlideTest::SetUp() {
+    DIRECTX_TEST_CONTROLS noDirect3D;
+    noDirect3D.noAdapter = true;
+    SetDirectXTestControls(noDirect3D);
     ResetEngineGlobals();
     ResetFakeGlide();
     RegisterFakeGlide();
@@ -136,4 +141,5 @@ void FakeGlideTest::TearDown() {
     GlideLibraryName = "glide2x.dll";
     RestoreFPU();
     ResetEngineGlobals();
+    SetDirectXTestControls({});
 }

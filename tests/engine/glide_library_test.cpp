@@ -17,7 +17,8 @@ protected:
         ScreenHeight = 480;
         ViewWindowScale = 1.0f;
         FogOn = 0;
-        ASSERT_EQ(SelectRenderDevice(0, 0, 0), 1);
+        // The Direct3D device comes first, then the Glide library.
+        ASSERT_EQ(SelectRenderDevice(1, 0, 0), 1);
         ASSERT_EQ(IsD3DDevice(), 0);
         ASSERT_EQ(InitRenderHardware(), 1);
     }

@@ -3,6 +3,7 @@
 // asserted beside each comparison are worked out by hand from the colours and blend modes.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "Engine/3dfx/draw_model.h"
@@ -40,15 +41,16 @@ testing::AssertionResult Near(uint16_t pixel, Rgb want) {
                                        << "," << want.g << "," << want.b;
 }
 
-// The Glide device's place in the list depends on the Direct3D devices listed before it.
-int GlideDeviceIndex() {
+// The device of a type: its place in the list depends on the devices listed before it.
+int FindDeviceIndex(int32_t type) {
     SelectRenderDevice(0, 0, 0);
     for (int i = 0; i < RenderDeviceCount; i++)
-        if (RenderDevices[i].type == RENDER_DEVICE_GLIDE) return i;
+        if (RenderDevices[i].type == type) return i;
     return -1;
 }
 
-class ModelPicture : public testing::Test {
+// Every scene is drawn through both back-ends' polygon routines, each against its own pictures.
+class ModelPicture : public testing::TestWithParam<int32_t> {
 protected:
     void SetUp() override {
         for (int i = 0; i < SINE_TABLE_ENTRIES; i++) SineTable[i] = ComputeSineEntry(i & ANGLE_MASK);
@@ -57,8 +59,10 @@ protected:
         ScreenHeight = 240;
         ViewWindowScale = 1.0f;
         FogOn = 0;
-        ASSERT_EQ(SelectRenderDevice(GlideDeviceIndex(), 0, 0), 1);
-        ASSERT_TRUE(IsD3DDevice() == 0) << "these pictures are drawn through the Glide routines";
+        const int device = FindDeviceIndex(GetParam());
+        ASSERT_GE(device, 0);
+        ASSERT_EQ(SelectRenderDevice(uint32_t(device), 0, 0), 1);
+        ASSERT_EQ(IsD3DDevice(), GetParam() == RENDER_DEVICE_D3D ? 1 : 0);
         ASSERT_EQ(InitRenderHardware(), 1);
         ASSERT_EQ(OpenScreen(nullptr, 1, 0), 1);
         ClearScreen();
@@ -111,6 +115,10 @@ protected:
         return m;
     }
 
+    static std::string PictureName(const char* scene) {
+        return std::string(GetParam() == RENDER_DEVICE_D3D ? "engine_d3d_" : "engine_") + scene;
+    }
+
     Picture Frame() {
         FRAME_BUFFER_INFO info{};
         info.lfb.size = sizeof info.lfb;
@@ -133,21 +141,21 @@ PackedModelSpec Cube(uint8_t type, uint16_t flags = 0) {
 
 // Flat on the left, gouraud on the right: the flat cube shows its face colour at its centre,
 // the gouraud cube a corner colour at each corner.
-TEST_F(ModelPicture, FlatAndGouraudCubes) {
+TEST_P(ModelPicture, FlatAndGouraudCubes) {
     std::vector<MODEL*> m = Load({Cube(1), Cube(3)});
     const MATRIX turn = Turned(300, 500);
     const float left[3] = {-150, 0, 1000}, right[3] = {150, 0, 1000};
     DrawModel(m[0], &turn, left, 0);
     DrawModel(m[1], &turn, right, 0);
     const Picture frame = Frame();
-    EXPECT_TRUE(MatchesPicture("engine_flat_gouraud", frame));
+    EXPECT_TRUE(MatchesPicture(PictureName("flat_gouraud"), frame));
     // Screen x of a camera point: 160 + x * 0.5 * 1152 / z.
     EXPECT_TRUE(Near(frame.At(160 - 86, 120), {200, 40, 40}));
     EXPECT_TRUE(Near(frame.At(5, 5), {0, 0, 0}));
 }
 
 // A textured cube, and a lit textured cube with a red dynamic light close to its front.
-TEST_F(ModelPicture, TexturedAndDynamicallyLitCubes) {
+TEST_P(ModelPicture, TexturedAndDynamicallyLitCubes) {
     std::vector<MODEL*> m = Load({Cube(5), Cube(21, MODEL_LIT)});
     const MATRIX turn = Turned(0, 400);
     const float left[3] = {-150, 0, 1000}, right[3] = {150, 0, 1000};
@@ -157,7 +165,7 @@ TEST_F(ModelPicture, TexturedAndDynamicallyLitCubes) {
     DrawModel(m[1], &turn, right, 0);
     ASSERT_EQ(ModelLightCount, 1);
     const Picture frame = Frame();
-    EXPECT_TRUE(MatchesPicture("engine_textured_lit", frame));
+    EXPECT_TRUE(MatchesPicture(PictureName("textured_lit"), frame));
     const Rgb lit = Channels(frame.At(160 + 86, 120)), plain = Channels(frame.At(160 - 86, 120));
     EXPECT_GT(lit.r, lit.g) << "the light is red";
     EXPECT_GT(plain.r + plain.g + plain.b, 0);
@@ -165,7 +173,7 @@ TEST_F(ModelPicture, TexturedAndDynamicallyLitCubes) {
 
 // Over a grey wall: the unlit model darkens by its colour (128 x (255 - 200) / 255 = 27 in red),
 // the lit one adds its colour.
-TEST_F(ModelPicture, TranslucentModelsOverAWall) {
+TEST_P(ModelPicture, TranslucentModelsOverAWall) {
     PackedModelSpec wall = CubeModel(1, 1000);
     for (auto& p : wall.polygons) p.colours[0] = {128, 128, 128};
     std::vector<MODEL*> m = Load({wall, Cube(1), Cube(17, MODEL_LIT)});
@@ -178,14 +186,14 @@ TEST_F(ModelPicture, TranslucentModelsOverAWall) {
     DrawModelTranslucent(m[1], &turn, left, 0);
     DrawModelTranslucent(m[2], &turn, right, 0);
     const Picture frame = Frame();
-    EXPECT_TRUE(MatchesPicture("engine_translucent", frame));
+    EXPECT_TRUE(MatchesPicture(PictureName("translucent"), frame));
     EXPECT_TRUE(Near(frame.At(160 - 86, 120), {27, 107, 107}));
     EXPECT_TRUE(Near(frame.At(160, 20), {128, 128, 128}));
     EXPECT_GT(Channels(frame.At(160 + 86, 120)).r, 200);
 }
 
 // A car body of lit gouraud textured quads, its shine queued and flushed on top.
-TEST_F(ModelPicture, CarBodyWithShine) {
+TEST_P(ModelPicture, CarBodyWithShine) {
     PackedModelSpec body = Cube(23, MODEL_LIT);
     std::vector<MODEL*> m = Load({body, body});
     static const TEXTURE_DETAIL shine{{'C', 'A', 'R', 'S', 'H', 'I', 'N', 'E'}, kShinePage, 0, 0, 128, 128, {}};
@@ -204,9 +212,14 @@ TEST_F(ModelPicture, CarBodyWithShine) {
     EXPECT_EQ(ShineMode, 0);
     FlushAdditiveTriangles();
     const Picture frame = Frame();
-    EXPECT_TRUE(MatchesPicture("engine_car_shine", frame));
+    EXPECT_TRUE(MatchesPicture(PictureName("car_shine"), frame));
     const Rgb plain = Channels(frame.At(160 - 86, 120)), shiny = Channels(frame.At(160 + 86, 120));
     EXPECT_GE(shiny.r + shiny.g + shiny.b, plain.r + plain.g + plain.b) << "shine only adds";
 }
+
+INSTANTIATE_TEST_SUITE_P(Devices, ModelPicture, testing::Values(RENDER_DEVICE_GLIDE, RENDER_DEVICE_D3D),
+                         [](const testing::TestParamInfo<int32_t>& info) {
+                             return std::string(info.param == RENDER_DEVICE_D3D ? "Direct3D" : "Glide");
+                         });
 
 }  // namespace

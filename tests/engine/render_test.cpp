@@ -9,6 +9,7 @@
 #include "Engine/3dfx/render.h"
 #include "Engine/3dfx/screen.h"
 #include "fake_glide.h"
+#include "host/ddraw.h"
 #include "support/testdir.h"
 
 namespace {
@@ -34,10 +35,13 @@ bool IsInterfaceEmpty() {
 }
 
 // The Direct3D enumeration stands in for a machine's adapters by listing them before the first
-// selection; the Glide device comes from the fake library.
+// selection (the stand-in's own adapter hidden); the Glide device comes from the fake library.
 class DeviceListTest : public testing::Test {
 protected:
     void SetUp() override {
+        DIRECTX_TEST_CONTROLS noDirect3D;
+        noDirect3D.noAdapter = true;
+        SetDirectXTestControls(noDirect3D);
         ResetFakeGlide();
         RegisterFakeGlide();
         ShutdownRenderDevices();
@@ -46,6 +50,7 @@ protected:
     void TearDown() override {
         ShutdownRenderDevices();
         GlideLibraryName = "glide2x.dll";
+        SetDirectXTestControls({});
     }
 };
 
