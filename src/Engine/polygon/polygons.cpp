@@ -9,6 +9,7 @@
 #include "Engine/3dfx/render.h"
 #include "Engine/3dfx/screen.h"
 #include "Engine/3dfx/texture_cache.h"
+#include "Engine/polygon/clip.h"
 #include "Engine/polygon/shine.h"
 
 TRANSFORMED_VERTEX TransformedVertices[TRANSFORMED_VERTEX_COUNT];
@@ -58,7 +59,7 @@ void SetColorCombine(int32_t state) {
 }
 
 // A page that is not resident has no texture memory to name: its polygons are drawn untextured.
-static bool SelectPolygonTexture(int page) {
+bool SelectPolygonTexture(int page) {
     if (TexturePages[page].slot == NO_TEXTURE_SLOT) {
         SetColorCombine(COMBINE_VERTEX_COLOUR);
         return false;
@@ -112,10 +113,10 @@ static bool OffScreen(TRANSFORMED_VERTEX* const* v) {
 }
 
 // Light is added only, each channel held at 255 after every light; the base is never capped.
-static void AddDynamicLight(const TRANSFORMED_VERTEX* v, float* rgb) {
+void AddDynamicLightAt(float x, float y, float z, float* rgb) {
     for (int i = 0; i < ModelLightCount; i++) {
         const DYNAMIC_LIGHT& light = DynamicLights[ModelLights[i]];
-        const float dx = light.x - v->cameraX, dy = light.y - v->cameraY, dz = light.z - v->z;
+        const float dx = light.x - x, dy = light.y - y, dz = light.z - z;
         const float d2 = dx * dx + dy * dy + dz * dz;
         if (!(d2 < light.radiusSquared)) continue;
         const float f = (light.radiusSquared - d2) * light.inverseRadiusSquared;
@@ -124,6 +125,8 @@ static void AddDynamicLight(const TRANSFORMED_VERTEX* v, float* rgb) {
         rgb[2] = std::fmin(rgb[2] + f * light.b, 255.0f);
     }
 }
+
+static void AddDynamicLight(const TRANSFORMED_VERTEX* v, float* rgb) { AddDynamicLightAt(v->cameraX, v->cameraY, v->z, rgb); }
 
 template <int Type>
 static void VertexColours(const uint8_t* p, TRANSFORMED_VERTEX* const* v, float (*rgb)[3]) {
@@ -235,37 +238,16 @@ DEFINE_POLYGON_ROUTINES(DrawLitGouraudTexturedTriangle, 22)
 DEFINE_POLYGON_ROUTINES(DrawLitGouraudTexturedQuad, 23)
 #undef DEFINE_POLYGON_ROUTINES
 
-// ---- Clip modes 1 and 2 --------------------------------------------------------------------
-
-// The edge clippers are not built yet. Until they are, a polygon of a model that crosses the
-// near plane or the far distance is drawn unclipped when every vertex lies beyond the near
-// plane (through the clipping call, as the clipped routines draw), and skipped otherwise.
-template <POLYGON_ROUTINE Unclipped>
-static void DrawWhollyBeyondNearPlane(int32_t blend) {
-    const uint8_t* p = CurrentPolygon;
-    const int32_t* index = PolygonInts(p, 8);
-    const auto& m = CurrentMatrix->m;
-    for (int k = 0; k < LayoutOfType(*p).vertexCount; k++) {
-        const VECTOR& v = CurrentVertices[index[k]];
-        const float z = v.x * m[0][2] + v.y * m[1][2] + v.z * m[2][2] + TransformTranslation[2];
-        if (z < NEAR_PLANE_Z) return SkipPolygon(blend);
-    }
-    const uint8_t screenClip = NeedsScreenClip;
-    NeedsScreenClip = 1;
-    Unclipped(blend);
-    NeedsScreenClip = screenClip;
-}
-
 // ---- Tables --------------------------------------------------------------------------------
 
 POLYGON_ROUTINE PolygonRoutineTable[POLYGON_TABLE_COUNT][MODEL_TYPE_COUNT];
 POLYGON_ROUTINE (*ActivePolygonRoutines)[MODEL_TYPE_COUNT] = &PolygonRoutineTable[GLIDE_CLIP_NONE];
 
 struct ROUTINE_SET {
-    POLYGON_ROUTINE none, near;
+    POLYGON_ROUTINE none, near, far;
 };
 
-#define ROUTINES(name) {name, DrawWhollyBeyondNearPlane<name>}, {name##D3D, DrawWhollyBeyondNearPlane<name##D3D>}
+#define ROUTINES(name) {name, name##NearClip, name##FarClip}, {name##D3D, name##NearClipD3D, name##FarClipD3D}
 static const struct {
     int type;
     ROUTINE_SET glide, d3d;
@@ -290,13 +272,10 @@ static const struct {
 #undef ROUTINES
 static_assert(std::size(RoutinesByType) == 16);
 
-// The far tables pass over untextured gouraud polygons.
-static POLYGON_ROUTINE FarRoutine(int type, POLYGON_ROUTINE near) {
-    return (type & (POLY_GOURAUD | POLY_TEXTURED)) == POLY_GOURAUD ? SkipPolygon : near;
-}
-
 // Every polygon type, the translucent ones with the routines of their opaque layout; an
-// undefined type byte (which the unpacking refuses) passes the polygon by.
+// undefined type byte (which the unpacking refuses) passes the polygon by. Untextured gouraud
+// polygons have far routines of their own: skipping them would open holes in a model that
+// reaches past the draw distance.
 static void FillRoutineTables() {
     for (auto& table : PolygonRoutineTable)
         for (POLYGON_ROUTINE& routine : table) routine = SkipPolygon;
@@ -304,10 +283,10 @@ static void FillRoutineTables() {
         for (int type : {entry.type, entry.type | POLY_TRANSLUCENT}) {
             PolygonRoutineTable[GLIDE_CLIP_NONE][type] = entry.glide.none;
             PolygonRoutineTable[GLIDE_CLIP_NEAR][type] = entry.glide.near;
-            PolygonRoutineTable[GLIDE_CLIP_FAR][type] = FarRoutine(type, entry.glide.near);
+            PolygonRoutineTable[GLIDE_CLIP_FAR][type] = entry.glide.far;
             PolygonRoutineTable[D3D_CLIP_NONE][type] = entry.d3d.none;
             PolygonRoutineTable[D3D_CLIP_NEAR][type] = entry.d3d.near;
-            PolygonRoutineTable[D3D_CLIP_FAR][type] = FarRoutine(type, entry.d3d.near);
+            PolygonRoutineTable[D3D_CLIP_FAR][type] = entry.d3d.far;
         }
     }
 }

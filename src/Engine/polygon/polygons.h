@@ -63,6 +63,11 @@ void SkipPolygon(int32_t blend);
 // recorded.
 void SetPolygonBlend(int32_t blend);
 void SetColorCombine(int32_t state);
+// Selects texture-times-colour and the page; false (untextured drawing) when the page is not
+// resident.
+bool SelectPolygonTexture(int page);
+// Adds the model's dynamic lights at a camera-space point, each channel held at 255.
+void AddDynamicLightAt(float x, float y, float z, float* rgb);
 
 // Clip mode 0, Glide.
 void DrawFlatTriangle(int32_t blend);
