@@ -12,4 +12,3 @@ int32_t LeadCarModel, LeadCarPalette, CarCollisionsOff, HelicopterOn, LoadedCity
 int32_t DarkNight, TrainingGame, ChasePlayback, TrailRecording, UseCopModel = 1, UseBadGuyModel;
 int32_t ChaseHqMode, CratesOn, HeavyImpactCount, PlayerDamage, StartCarDamage, ChaseModeHits;
 int32_t PlayerCarSunk, Dawn, Dusk, CarLightsOn, Night, Raining, Lightning, FogOn;
-int32_t ChaseActive;

@@ -29,4 +29,3 @@ extern int32_t LeadCarModel, LeadCarPalette, CarCollisionsOff, HelicopterOn, Loa
 extern int32_t DarkNight, TrainingGame, ChasePlayback, TrailRecording, UseCopModel, UseBadGuyModel;
 extern int32_t ChaseHqMode, CratesOn, HeavyImpactCount, PlayerDamage, StartCarDamage, ChaseModeHits;
 extern int32_t PlayerCarSunk, Dawn, Dusk, CarLightsOn, Night, Raining, Lightning, FogOn;
-extern int32_t ChaseActive;

@@ -107,7 +107,6 @@ int32_t CompileRandomChase(const MISSION_COMMAND*) {
     if (!IsReplayPlaying()) RandomChaseIndex = ((RandomChaseIndex + 1) & 0xff) % count;
     std::snprintf(ChaseName, sizeof ChaseName, "%s%d", ChaseBaseName, RandomChaseIndex);
     ChasePlayback = 1;
-    ChaseActive = 1;
     ReplayMode = 3;
     return SCRIPT_COMPILED;
 }

@@ -308,7 +308,7 @@ static void SetUpLevelPlay() {
     TickCounter = 0;
     if (ReplayMode == 2) GAME_STEP(LoadUserPads());
     WetGripLoss = Raining || Snowing ? WET_GRIP_LOSS : 0;
-    if (ChaseActive) MaxPedestrians = CHASE_PEDESTRIANS;
+    if (ChasePlayback) MaxPedestrians = CHASE_PEDESTRIANS;
     GAME_STEP(InitPedestrians());
     if (GetDirectorMode() == 0) GAME_STEP(StartMissionFlyBy());
     GAME_STEP(InitMapRegions());
@@ -317,7 +317,7 @@ static void SetUpLevelPlay() {
     if (CurrentCity == CITY_INTERVIEW || CurrentCity == CITY_TRAINING) GAME_STEP(InitInterview());
     GAME_STEP(InitCheckpointLogos());
     InitWeather();
-    if (ChaseActive) GAME_STEP(LoadChaseReplay());
+    if (ChasePlayback) GAME_STEP(LoadChaseReplay());
     GAME_STEP(SetDebugTextColour(255, 255, 0));
     PedestrianCounter = 0;
     GAME_STEP(EndLoadProgress());
@@ -388,7 +388,7 @@ static void FinishGameStart() {
     GAME_STEP(SetupFog());
     StartReplayRecording();
     if (CreditsActive) GAME_STEP(InitCredits());
-    if (ChaseActive && !TrainingGame && !InterviewActive && MissionState.Timer)
+    if (ChasePlayback && !TrainingGame && !InterviewActive && MissionState.Timer)
         GAME_STEP(SetMissionTimer(MissionState.Timer, ChaseFrameCount));
     if (CdMusicEnabled) GAME_STEP(PlayCDTrack(CurrentCity + CD_TRACK_OF_CITY));
     GAME_STEP(RestoreSound());

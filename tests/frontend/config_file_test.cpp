@@ -432,7 +432,7 @@ TEST_F(ConfigTest, TheGameResetKeepsAReplaysWeather) {
         SCOPED_TRACE(testing::Message() << "GameMode " << c.gameMode);
         for (int32_t* value : ResetToZero) *value = 7;
         for (int32_t* value : Weather) *value = 7;
-        UseCopModel = 0, DebugTextOff = 0, LampsOn = 1, ChaseActive = 7, MissionNumber = 7;
+        UseCopModel = 0, DebugTextOff = 0, LampsOn = 1, MissionNumber = 7;
         GameMode = c.gameMode;
         ResetGameState();
         for (int32_t* value : ResetToZero) EXPECT_EQ(*value, 0);
@@ -440,7 +440,6 @@ TEST_F(ConfigTest, TheGameResetKeepsAReplaysWeather) {
         EXPECT_EQ(UseCopModel, 1);
         EXPECT_EQ(DebugTextOff, 1);
         EXPECT_EQ(LampsOn, 0u);
-        EXPECT_EQ(ChaseActive, 7) << "not part of the reset";
         EXPECT_EQ(MissionNumber, 7) << "not part of the reset";
     }
     GameMode = 0;

@@ -42,7 +42,7 @@ protected:
         GameSelection = GAME_SELECTION{};
         GamePaused = 0;
         ReplayMode = 0;
-        ChaseActive = 0;
+        ChasePlayback = 0;
         PlayerDamage = 0;
         for (CAR_STATE& car : Cars) car = CAR_STATE{};
         PlayerCarType = 0;

@@ -177,8 +177,7 @@ TEST_F(SetupTest, RandomChaseTakesTheNextRecordedChaseEachGame) {
 
     ASSERT_EQ(Load(script), 1);
     EXPECT_STREQ(ChaseName, "RUN1");
-    EXPECT_EQ(ChasePlayback, 1);
-    EXPECT_EQ(ChaseActive, 1) << "the game's random numbers follow the chase";
+    EXPECT_EQ(ChasePlayback, 1) << "the game's random numbers follow the chase";
     EXPECT_EQ(ReplayMode, 3);
     ASSERT_EQ(Load(script), 1);
     EXPECT_STREQ(ChaseName, "RUN0");

@@ -115,11 +115,11 @@ struct TICK_CASE {
 };
 
 void SetEveryWorldCondition() {
-    Dawn = Dusk = CreditsActive = HelicopterOn = CratesOn = Snowing = Raining = ChaseActive = 1;
+    Dawn = Dusk = CreditsActive = HelicopterOn = CratesOn = Snowing = Raining = ChasePlayback = 1;
 }
 
 void ClearEveryWorldCondition() {
-    Dawn = Dusk = CreditsActive = HelicopterOn = CratesOn = Snowing = Raining = ChaseActive = 0;
+    Dawn = Dusk = CreditsActive = HelicopterOn = CratesOn = Snowing = Raining = ChasePlayback = 0;
     TrainingGame = 0;
 }
 

@@ -39,7 +39,7 @@ protected:
         CurrentCity = 0;
         DemoReplay = 0;
         CreditsActive = 0;
-        ChaseActive = 0;
+        ChasePlayback = 0;
         ClearColourBuffer = 1;
         LanguageIndex = 1;
         ClockNow = TickBaseTime + 5000;  // the time the loading took
@@ -50,7 +50,7 @@ protected:
         LevelLoading = 0;
         GameMode = 0;
         CreditsActive = 0;
-        ChaseActive = 0;
+        ChasePlayback = 0;
         Raining = Snowing = Night = CratesOn = 0;
         CdMusicEnabled = 0;
         GameTest::TearDown();
@@ -118,7 +118,7 @@ void SetStormyInterviewChase(const std::string& step) {
     if (step == "LoadMission(MissionNumber)") {
         CurrentCity = CITY_INTERVIEW;
         Raining = Snowing = 1;
-        ChaseActive = 1;
+        ChasePlayback = 1;
         CdMusicEnabled = 1;
     }
 }

@@ -117,7 +117,7 @@ TEST_F(MemoryTest, NothingIsReportedWhenEverythingWasReleased) {
 }
 
 TEST(RandomTest, WorkedSequenceAfterTheGameSeed) {
-    ChaseActive = 0;
+    ChasePlayback = 0;
     SeedRandom(54321, 217265);
     EXPECT_EQ(RandomLcg, 54321u);
     EXPECT_EQ(RandomXorShift, 177u);
@@ -126,16 +126,16 @@ TEST(RandomTest, WorkedSequenceAfterTheGameSeed) {
 }
 
 TEST(RandomTest, ZeroSeedsGiveZeroAndChasesFollowTheTick) {
-    ChaseActive = 0;
+    ChasePlayback = 0;
     SeedRandom(0, 0);
     for (int i = 0; i < 4; i++) EXPECT_EQ(GetRandom(), 0);
 
     SeedRandom(54321, 217265);
-    ChaseActive = 1;
+    ChasePlayback = 1;
     TickCounter = 0x80000123u;
     EXPECT_EQ(GetRandom(), 0x123);
     EXPECT_EQ(RandomLcg, 54321u) << "a chase leaves the generator's states alone";
-    ChaseActive = 0;
+    ChasePlayback = 0;
     TickCounter = 0;
     EXPECT_EQ(GetRandom(), 1589864588);
 }
