@@ -9,6 +9,7 @@
 
 #include "Engine/3dfx/model.h"
 #include "packed_model.h"
+#include "support/testdir.h"
 #include "world/models.h"
 
 namespace {
@@ -49,6 +50,7 @@ protected:
         FreeEventModels();
         FreeModelArena();
     }
+    TestDirectory directory;  // damaged lumps are reported in the debug log
 };
 
 TEST_F(ModelTest, EveryTypeUnpacksItsFieldsToTheRunTimeLayout) {
