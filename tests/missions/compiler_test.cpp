@@ -9,7 +9,6 @@
 
 namespace {
 
-using CompilerTest = MissionTest;
 
 std::string MakeNumbers(int count) {
     std::string text;
@@ -19,6 +18,29 @@ std::string MakeNumbers(int count) {
 
 // Two good lines first, so that the line number of a failure is seen to count.
 const char Preamble[] = "// header\nMISSIONEND\n";
+
+struct LINE_CASE {
+    const char* line;
+    const char* error;  // none: compiles
+};
+
+class CompilerTest : public MissionTest {
+protected:
+    // Each line after the preamble either compiles or fails with its error on line 2.
+    template <size_t N>
+    static void ExpectLineResults(const LINE_CASE (&cases)[N]) {
+        for (const LINE_CASE& c : cases) {
+            SCOPED_TRACE(c.line);
+            const int loaded = Load(std::string(Preamble) + c.line + "\n");
+            if (!c.error) {
+                EXPECT_EQ(loaded, 1) << ReadLog();
+                continue;
+            }
+            EXPECT_EQ(loaded, 0);
+            EXPECT_TRUE(IsLogged(MakeFailedLine(c.error, 2))) << ReadLog();
+        }
+    }
+};
 
 TEST_F(CompilerTest, EveryGeneralKeywordTakesExactlyItsParameters) {
     for (const MISSION_COMMAND* row = MissionCommands; row->name[0]; row++) {
@@ -43,10 +65,6 @@ TEST_F(CompilerTest, EveryGeneralKeywordTakesExactlyItsParameters) {
     }
 }
 
-struct LINE_CASE {
-    const char* line;
-    const char* error;  // none: compiles
-};
 
 TEST_F(CompilerTest, KeywordsWithRulesOfTheirOwnNeedTheirWholeForm) {
     const LINE_CASE cases[] = {
@@ -84,16 +102,7 @@ TEST_F(CompilerTest, KeywordsWithRulesOfTheirOwnNeedTheirWholeForm) {
         {"LOSETAILSOUNDS 0", nullptr},
         {"LABEL HERE", nullptr},
     };
-    for (const LINE_CASE& c : cases) {
-        SCOPED_TRACE(c.line);
-        const int loaded = Load(std::string(Preamble) + c.line + "\n");
-        if (!c.error) {
-            EXPECT_EQ(loaded, 1) << ReadLog();
-            continue;
-        }
-        EXPECT_EQ(loaded, 0);
-        EXPECT_TRUE(IsLogged(MakeFailedLine(c.error, 2))) << ReadLog();
-    }
+    ExpectLineResults(cases);
 }
 
 TEST_F(CompilerTest, BadWordsStringsAndNumbersAreReportedWithTheirLine) {
@@ -116,16 +125,7 @@ TEST_F(CompilerTest, BadWordsStringsAndNumbersAreReportedWithTheirLine) {
         {"WAIT -0", nullptr},
         {"SETTARGET 0 0 -2147483648 2147483647", nullptr},
     };
-    for (const LINE_CASE& c : cases) {
-        SCOPED_TRACE(c.line);
-        const int loaded = Load(std::string(Preamble) + c.line + "\n");
-        if (!c.error) {
-            EXPECT_EQ(loaded, 1) << ReadLog();
-            continue;
-        }
-        EXPECT_EQ(loaded, 0);
-        EXPECT_TRUE(IsLogged(MakeFailedLine(c.error, 2))) << ReadLog();
-    }
+    ExpectLineResults(cases);
     EXPECT_TRUE(IsLogged("IfEqual: Variable not found."));
 }
 
@@ -149,16 +149,7 @@ TEST_F(CompilerTest, CountsTextIdsAndTimesOutOfRangeAreRefused) {
         {"COUNTDOWN -3", "Illegal parameter"},
         {"MISSIONWINDOW -1", "Illegal parameter"},
     };
-    for (const LINE_CASE& c : cases) {
-        SCOPED_TRACE(c.line);
-        const int loaded = Load(std::string(Preamble) + c.line + "\n");
-        if (!c.error) {
-            EXPECT_EQ(loaded, 1) << ReadLog();
-            continue;
-        }
-        EXPECT_EQ(loaded, 0);
-        EXPECT_TRUE(IsLogged(MakeFailedLine(c.error, 2))) << ReadLog();
-    }
+    ExpectLineResults(cases);
 }
 
 struct FORM_CASE {

@@ -123,6 +123,18 @@ void ClearEveryWorldCondition() {
     TrainingGame = 0;
 }
 
+// A tick in which the player's pad is not read from the keys (frozen, or a replay played back).
+const STEPS PadlessTick = {"ReapplyFastFPU()", "PollInput()", "HandleSystemKeys()", "HandleDirector()",
+                           "UpdateMocapScene(0)", "UpdateCamera(0)", "SetupViewFrustum()", "DrawMap(0)",
+                           "SpawnAmbientLitter()", "UpdateEvents()", "UpdateFlyingObjects()", "UpdateChairs()",
+                           "UpdatePedestrians()", "ScatterPedestriansNearCops()", "UpdateReplayInput()",
+                           "UpdateTraffic()", "CollideCarsWithObjects()", "UpdateCops()",
+                           "CheckPlayerOffences(&Offences)", "UpdateTrafficLights()",
+                           "UpdatePlayerTyres(PLAYER_CAR)", "StepCarPhysics()", "CheckCarUpright()",
+                           "ProcessCarDents()", "UpdatePlayerDamage()", "CyclePalettes()", "UpdateEffects()",
+                           "UpdateMission()", "CheckTrailCones(TrailCones)", "StepMarkerPulse()",
+                           "UpdateChecklistTicks()", "UpdateGameSounds()", "UpdateSound()", "UpdatePauseState()"};
+
 const TICK_CASE TickCases[] = {
     {"plain", [] {}, PlainTick},
     {"every world condition", SetEveryWorldCondition,
@@ -154,23 +166,9 @@ const TICK_CASE TickCases[] = {
       "SetupViewFrustum()", "DrawMap(0)", "StepMarkerPulse()", "HandlePauseMenu()", "UpdateSound()",
       "UpdatePauseState()"}},
     {"frozen", [] { PlayerFrozen = 1; },
-     {"ReapplyFastFPU()", "PollInput()", "HandleSystemKeys()", "HandleDirector()", "UpdateMocapScene(0)",
-      "UpdateCamera(0)", "SetupViewFrustum()", "DrawMap(0)", "SpawnAmbientLitter()", "UpdateEvents()",
-      "UpdateFlyingObjects()", "UpdateChairs()", "UpdatePedestrians()", "ScatterPedestriansNearCops()",
-      "UpdateReplayInput()", "UpdateTraffic()", "CollideCarsWithObjects()", "UpdateCops()",
-      "CheckPlayerOffences(&Offences)", "UpdateTrafficLights()", "UpdatePlayerTyres(PLAYER_CAR)",
-      "StepCarPhysics()", "CheckCarUpright()", "ProcessCarDents()", "UpdatePlayerDamage()", "CyclePalettes()",
-      "UpdateEffects()", "UpdateMission()", "CheckTrailCones(TrailCones)", "StepMarkerPulse()",
-      "UpdateChecklistTicks()", "UpdateGameSounds()", "UpdateSound()", "UpdatePauseState()"}},
+     PadlessTick},
     {"replay played back", [] { ReplayMode = 2; },
-     {"ReapplyFastFPU()", "PollInput()", "HandleSystemKeys()", "HandleDirector()", "UpdateMocapScene(0)",
-      "UpdateCamera(0)", "SetupViewFrustum()", "DrawMap(0)", "SpawnAmbientLitter()", "UpdateEvents()",
-      "UpdateFlyingObjects()", "UpdateChairs()", "UpdatePedestrians()", "ScatterPedestriansNearCops()",
-      "UpdateReplayInput()", "UpdateTraffic()", "CollideCarsWithObjects()", "UpdateCops()",
-      "CheckPlayerOffences(&Offences)", "UpdateTrafficLights()", "UpdatePlayerTyres(PLAYER_CAR)",
-      "StepCarPhysics()", "CheckCarUpright()", "ProcessCarDents()", "UpdatePlayerDamage()", "CyclePalettes()",
-      "UpdateEffects()", "UpdateMission()", "CheckTrailCones(TrailCones)", "StepMarkerPulse()",
-      "UpdateChecklistTicks()", "UpdateGameSounds()", "UpdateSound()", "UpdatePauseState()"}},
+     PadlessTick},
     {"fly-by", [] { FlyByActive = 1; },
      {"ReapplyFastFPU()", "PollInput()", "ReadPadFromKeys(&PlayerPad)", "UpdateMocapScene(0)", "UpdateFlyBy()",
       "SetupViewFrustum()", "DrawMap(0)", "SpawnAmbientLitter()", "UpdateFlyingObjects()",
