@@ -2,6 +2,7 @@
 #include "vehicles/chairs.h"
 
 #include "platform/general.h"
+#include "world/level.h"
 
 CHAIR_SLOT ChairSlots[CHAIR_SLOT_COUNT];
 void** ChairGrid;
@@ -25,3 +26,5 @@ void FreeChairs() {
     ChairGridWidth = ChairGridHeight = 0;
     ChairCount = 0;
 }
+
+int LoadChairs(FILE* file, int32_t size) { return ConsumeLump(file, size); }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 
 constexpr int CHAIR_SLOT_COUNT = 100;
 
@@ -16,3 +17,5 @@ extern int32_t ChairCount;
 
 void InitChairSlots();
 void FreeChairs();
+// The level file's lump 20; see world/level.h. The chairs are read past until pedestrians sit.
+int LoadChairs(FILE* file, int32_t size);

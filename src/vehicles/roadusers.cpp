@@ -4,8 +4,6 @@
 
 OFFENCE_TABLE Offences;
 int32_t PlayerCarIndex;
-int32_t WaveAngle;
-int32_t WetGripLoss;
 int32_t EndOrbitTicks;
 int32_t PedestrianCounter;
 int32_t DynamicsQueueCount;

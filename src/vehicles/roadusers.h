@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "vehicles/ground.h"
+
 constexpr int OFFENCE_KINDS = 11;
 
 struct OFFENCE_TABLE {
@@ -14,8 +16,6 @@ static_assert(sizeof(OFFENCE_TABLE) == 176);
 
 extern OFFENCE_TABLE Offences;
 extern int32_t PlayerCarIndex;
-extern int32_t WaveAngle;
-extern int32_t WetGripLoss;
 extern int32_t EndOrbitTicks;
 extern int32_t PedestrianCounter;
 extern int32_t DynamicsQueueCount;

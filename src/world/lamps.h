@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 
 struct LAMP_LIGHT {
     int32_t type;  // 0 steady, 1 flickering, 2 blinking
@@ -16,3 +17,7 @@ static_assert(sizeof(LAMP_LIGHT) == 40);
 static_assert(offsetof(LAMP_LIGHT, range) == 4);
 static_assert(offsetof(LAMP_LIGHT, position) == 8);
 static_assert(offsetof(LAMP_LIGHT, colour) == 24);
+
+void FreeLampGrid();
+// The level file's lump 19; see world/level.h.
+int LoadLamps(FILE* file, int32_t size);

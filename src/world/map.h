@@ -4,17 +4,18 @@
 
 #include <cstdint>
 
+#include "world/lamps.h"
+#include "world/models.h"
+#include "world/level.h"
+#include "world/regions.h"
+#include "world/roadbits.h"
+#include "world/sidefiles.h"
+
 struct MODEL;
 
 // A row of the view-span table: the map cells a view looks through.
 struct VIEW_SPAN_TABLE;
 
-// The two buffers of the level's lump 4 and the number of their records.
-struct LUMP4_RECORDS {
-    void* first;
-    void* second;
-    int32_t count;
-};
 
 struct SKY_COLOUR {
     uint8_t r, g, b;
@@ -23,41 +24,18 @@ struct SKY_COLOUR {
 extern VIEW_SPAN_TABLE* ActiveSpanTable;
 extern VIEW_SPAN_TABLE* FrustumSpans;
 extern void* MainSpanTable;
-extern LUMP4_RECORDS Lump4Records;
 extern MODEL* LastHitObjectModel;
-// The level's blocks that the game end releases.
-extern void* JunctionLinkBlock;
-extern void* RamPageBuffer;
-extern void* CellInfoData;
-extern void* RoadIdData;
-extern void* VisibilityBlock;
-extern void* ModelNames;
 extern SKY_COLOUR DawnSkyColour, DuskSkyColour, SkyColourBase;
 
 // ---- Level start and end ----
-void FreePagePalettes();
-void LoadPagePalettes(const char* name);
 void ResetEnvironment();
-void LoadCosmeticsAndDenting();
-void FreeLampGrid();
-void LoadFrustumTable();
-void AllocRegionData();
-void AllocRoadTiles();
-// 1 when the level file was read, 0 when it does not open.
-int LoadLevel();
 void InitWorldObjects();
-void InitMapRegions();
 void InitLevelLighting();
 void SetupSky();
 void SetSkyColour(int r, int g, int b);
 void InitMirror(float distance);
 void BuildDrawSpans();
-void FreeMapRegions();
-void FreeRegionData();
-void FreeRoadTiles();
 void FreeMirror();
-// The level's model of that name, none when it has none.
-MODEL* FindModel(const char* name);
 
 // ---- Every tick and frame ----
 void DrawMap(int draw);

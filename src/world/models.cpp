@@ -25,3 +25,6 @@ void FreeEventModels() {
     for (MODEL*& model : EventModelTable) model = nullptr;
     EventModelCount = 0;
 }
+
+// No level file is read yet, so no model has a name.
+MODEL* FindModel(const char*) { return nullptr; }

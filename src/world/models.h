@@ -24,3 +24,5 @@ int FindModelIndex(const char* name);
 // Frees the arena and forgets the level's models; nothing loaded is nothing to free.
 void FreeModelArena();
 void FreeEventModels();
+// The level's model of that name (compared exactly), or null.
+MODEL* FindModel(const char* name);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 
 constexpr int MAP_REGION_LIMIT = 1024;
 constexpr int REGION_PAGE_LIST_BYTES = 70;
@@ -17,3 +18,15 @@ extern MAP_POSITION FocusMapPosition;
 extern int32_t MapRegionCount;
 // One list of page numbers per region, ending at the first 255.
 extern uint8_t TexturePageLists[MAP_REGION_LIMIT][REGION_PAGE_LIST_BYTES];
+
+void AllocRegionData();
+void InitMapRegions();
+void FreeMapRegions();
+void FreeRegionData();
+
+// Lump readers (the level file's lumps 2 and 14); see world/level.h.
+int LoadMapCells(FILE* file, int32_t size);
+int LoadVisibility(FILE* file, int32_t size);
+
+// The level's block that the game end releases.
+extern void* VisibilityBlock;

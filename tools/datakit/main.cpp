@@ -37,9 +37,13 @@ int main(int argc, char** argv) {
         const char* what;
         int (*write)(const char*);
     };
-    const STEP steps[] = {{"config.dat", WriteDefaultConfig}, {"language files", WriteLanguageFiles},
-                          {"sine table", WriteSineTable}, {"sounds", WriteSoundFiles},
-                          {"mission scripts", WriteMissionScripts}};
+    const STEP steps[] = {
+        {"config.dat", WriteDefaultConfig},
+        {"language files", WriteLanguageFiles},
+        {"sine table", WriteSineTable},
+        {"sounds", WriteSoundFiles},
+        {"mission scripts", WriteMissionScripts},
+    };
     for (const STEP& step : steps) {
         if (!step.write(argv[1])) {
             std::fprintf(stderr, "varnix-datakit: cannot write the %s\n", step.what);

@@ -1,0 +1,3 @@
+#include "vehicles/cosmetics.h"
+
+CAR_COSMETICS CarCosmetics[COSMETICS_COUNT];
