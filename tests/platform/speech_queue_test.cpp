@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "datakit/sounds.h"
+#include "eax/directsound.h"
 #include "frontend/config.h"
 #include "frontend/gvars.h"
 #include "interface/hud.h"
@@ -231,6 +233,20 @@ TEST_F(SpeechTest, RadioChatterPlaysALineNowAndThen) {
     TickCounter = 5000;
     const int line = TickUntilSpoken(1000);
     EXPECT_TRUE(line == 4 || line == 6 || line == 7 || line == 8) << line;
+}
+
+// A mission loads its own bank of remarks, as LOADSOUNDBANK 1 does; the chatter is one of them.
+TEST_F(SpeechTest, TheChatterComesFromTheMissionsOwnBank) {
+    FreeAllSamples();
+    LoadSampleList("master.dss", 0);
+    LoadSampleList("BANK1.DSS", LINE);
+    ASSERT_EQ(SoundLayer.sampleCount, FIRST_LINE_SLOT + int(MissionSpeechSampleList().size()));
+    InitGameSounds();
+    BitchingMode = 1;
+    TickCounter = 5000;
+    const int line = TickUntilSpoken(1000);
+    ASSERT_TRUE(line == 4 || line == 6 || line == 7 || line == 8) << line;
+    EXPECT_EQ(std::string(SampleBuffers[FIRST_LINE_SLOT + line].path), MissionSpeechSampleList()[size_t(line)].file);
 }
 
 TEST_F(SpeechTest, DamageRemarksFollowTheDamageAndLongDrives) {
