@@ -20,7 +20,6 @@
 #include "platform/debug.h"
 #include "platform/debugtext.h"
 #include "platform/gameloop.h"
-#include "platform/startup.h"
 #include "platform/text.h"
 #include "vehicles/cars.h"
 
@@ -121,7 +120,8 @@ static int DrawFailureMessage() {
 }
 
 void DrawTimeBonusText() {
-    if (TimeBonusFrames > 0) PrintStringShadowed(MESSAGE_X, TIME_BONUS_Y, TimeBonusText, SMALL_FONT, TEXT_CENTRED, 255, 255, 255);
+    if (TimeBonusFrames <= 0) return;
+    PrintStringShadowed(MESSAGE_X, TIME_BONUS_Y, TimeBonusText, SMALL_FONT, TEXT_CENTRED, 255, 255, 255);
 }
 
 static void PrintDebugLine(const char* format, int32_t value) {

@@ -165,8 +165,8 @@ protected:
         FRAME_BUFFER_INFO info{};
         info.lfb.size = sizeof info.lfb;
         EXPECT_EQ(LockFrameBuffer(GR_BUFFER_BACKBUFFER, &info), 1);
-        Picture picture =
-            CopyPicture(static_cast<const uint16_t*>(info.lfb.lfbPtr), int(info.lfb.strideInBytes / 2), x, y, width, height);
+        const auto* pixels = static_cast<const uint16_t*>(info.lfb.lfbPtr);
+        Picture picture = CopyPicture(pixels, int(info.lfb.strideInBytes / 2), x, y, width, height);
         UnlockFrameBuffer(GR_BUFFER_BACKBUFFER);
         return picture;
     }
