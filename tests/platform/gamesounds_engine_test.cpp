@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <vector>
 
 #include "datakit/sounds.h"
+#include "eax/directsound.h"
 #include "frontend/config.h"
 #include "frontend/gvars.h"
 #include "missions/MScript.h"
@@ -260,6 +262,24 @@ TEST_F(GameSoundsEngineTest, AHitTrafficCarHonksUntilItsMarkIsGone) {
     StartCarHorn(0);
     StartCarHorn(65);
     EXPECT_EQ(HornCar, -1) << "the player and the lead car are no traffic";
+}
+
+// The street's reverb, and the sewer pipe's under cover, chosen when the camera goes in or out.
+TEST_F(GameSoundsEngineTest, TheReverbChangesWhenTheCameraGoesUnderCover) {
+    static std::vector<int> presets;
+    static int sheltered;
+    presets.clear();
+    sheltered = 0;
+    GameSoundReads.IsSheltered = [](float, float, float) { return sheltered; };
+    const auto kept = SoundBackendTable.SndSetReverb;
+    SoundBackendTable.SndSetReverb = [](int preset) { presets.push_back(preset); };
+    const int cover[] = {0, 1, 1, 0, 0, 1};
+    for (int c : cover) {
+        sheltered = c;
+        Ticks(1);
+    }
+    SoundBackendTable.SndSetReverb = kept;
+    EXPECT_EQ(presets, (std::vector<int>{REVERB_SHELTER, REVERB_CITY, REVERB_SHELTER}));
 }
 
 TEST_F(GameSoundsEngineTest, ThunderDueAtTheEndOfAGameIsNotHeardInTheNext) {

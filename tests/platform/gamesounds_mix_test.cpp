@@ -186,6 +186,39 @@ TEST_F(GameSoundsMixTest, SirensHornsAndCrashesArePlacedInSpace) {
     }
 }
 
+// Voice 2 waits silent at the player's car; the car controls raise it while the horn key is
+// held. The siren car has its siren there instead of the horn.
+TEST_F(GameSoundsMixTest, TheHornVoiceSoundsWhenRaisedAtThePlayersCar) {
+    const int32_t carTypes[] = {0, SIREN_CAR_TYPE};
+    std::vector<int> starts;
+    for (int32_t carType : carTypes) {
+        PlayerCarType = carType;
+        Begin();
+        QuietPlayerEngine();
+        Cars[PLAYER_CAR].position[0] = -3000;
+        starts.push_back(recorded);
+        Ticks(10);
+        SetVoiceVolume(VOICE_HORN, 0);
+        Ticks(20);
+        SetVoiceVolume(VOICE_HORN, VOLUME_SILENT);
+        Ticks(5);
+        Cars[PLAYER_CAR].position[0] = 0;
+    }
+    PlayerCarType = 0;
+    Recording mix = Finish();
+    for (size_t i = 0; i < std::size(carTypes); i++) {
+        const int start = starts[i];
+        EXPECT_LT(Rms(mix.left, start + 1, start + 10), 20.0) << i;
+        EXPECT_GT(Rms(mix.left, start + 12, start + 30), 1000.0) << i;
+        EXPECT_GT(Rms(mix.left, start + 12, start + 30), 2 * Rms(mix.right, start + 12, start + 30)) << "on the car's side";
+        EXPECT_LT(Rms(mix.left, start + 32, start + 35), 20.0) << i;
+    }
+    // The horn is a chord of 350 and 440 Hz, the siren a wail between 600 and 1200 Hz.
+    const double horn = Frequency(mix.left, starts[0] + 12, starts[0] + 30);
+    const double siren = Frequency(mix.left, starts[1] + 12, starts[1] + 30);
+    EXPECT_GT(siren, 1.5 * horn);
+}
+
 TEST_F(GameSoundsMixTest, RainPlaysOnlyWhenItRainsAndThunderComesWhenItIsDue) {
     Begin();
     QuietPlayerEngine();
