@@ -68,14 +68,16 @@ static void ReadTrafficCell(int slot, int32_t* x, int32_t* z) {
     *z = Cars[slot + 1].position[2] / ROAD_CELL_SIZE;
 }
 
-const GAME_SOUND_READS DefaultGameSoundReads = {
+// Constant, so that both tables are filled before any other file's globals are made.
+static constexpr GAME_SOUND_READS DefaultReads = {
     .IsPoliceCar = ReadPoliceCar,
     .GetTrafficCell = ReadTrafficCell,
     .GetCopLightRate = [](int) { return 0.0f; },
     .IsTrafficCarHit = [](int) { return 0; },
     .IsSheltered = [](float, float, float) { return 0; },
 };
-GAME_SOUND_READS GameSoundReads = DefaultGameSoundReads;
+constinit const GAME_SOUND_READS DefaultGameSoundReads = DefaultReads;
+constinit GAME_SOUND_READS GameSoundReads = DefaultReads;
 
 // ---- Set-up ----
 
