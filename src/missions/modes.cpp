@@ -1,5 +1,5 @@
 // The mission's modes of play. Until they are built no interview, training, smash game, trail or
-// cut-scene runs, and the mission draws nothing over the view.
+// cut-scene runs.
 #include "missions/modes.h"
 
 int32_t InterviewActive;
@@ -13,5 +13,4 @@ void UpdateChecklistTicks() {}
 void DrawTrailCones(TRAIL_CONE*) {}
 void DrawCheckpoint(CHECKPOINT_STATE*) {}
 void DrawCheckpointLogo(CHECKPOINT_STATE*) {}
-void DrawMissionHud() {}
 void DrawInterviewHud() {}

@@ -1,6 +1,5 @@
 // The mission's modes of play as the game loop meets them: the interview and training levels,
-// smash scoring, the checkpoint logos, the cut-scene figures, the trail and the mission's own
-// overlay.
+// smash scoring, the checkpoint logos, the cut-scene figures and the trail.
 #pragma once
 
 #include <cstdint>
@@ -20,5 +19,4 @@ void UpdateChecklistTicks();
 void DrawTrailCones(TRAIL_CONE* trail);
 void DrawCheckpoint(CHECKPOINT_STATE* checkpoint);
 void DrawCheckpointLogo(CHECKPOINT_STATE* checkpoint);
-void DrawMissionHud();
 void DrawInterviewHud();

@@ -33,3 +33,13 @@ void FinishMissionFailure();
 void UpdateMissionTimer(MISSION_TIMER* timer);
 void StartCountdown(MISSION_TIMER* timer, int32_t seconds);
 void SetMissionTimer(MISSION_TIMER* timer, int32_t ticks);
+
+// ---- The mission's texts over the view, in the render pass ----
+
+void DrawMissionHud();
+void DrawMissionTimer(MISSION_TIMER* timer);
+void ShowMissionMessage(const char* text);
+// 1 when a target's message was shown.
+int DrawTargetMessages();
+void DrawTimeBonusText();
+void DrawScriptDebugInfo();

@@ -117,6 +117,12 @@ void StopAllVoices();
 void SetVoicePosition(int32_t voice, float x, float y, float z);
 void SetVoiceFrequency(int32_t voice, int32_t hz);
 void SetVoiceVolume(int32_t voice, int32_t volume);
+// The position once from three int32 world coordinates (x, y, z as the world has them), the
+// frequency and the volume, all three as their own setters take them.
+void SetVoicePosFreqVol(int32_t voice, const int32_t* object, int32_t hz, int32_t volume);
+// What was last asked of a playing voice; 0 for any other.
+int GetVoiceFrequency(int32_t voice);
+int GetVoiceVolume(int32_t voice);
 // The voice follows three int32 world coordinates every tick; none ends following.
 void AttachVoice(int32_t voice, const int32_t* object);
 int IsVoiceActive(int32_t voice);

@@ -125,6 +125,19 @@ void SetVoiceVolume(int32_t voice, int32_t volume) {
     v->flags |= VOICE_VOLUME_CHANGED;
 }
 
+void SetVoicePosFreqVol(int32_t voice, const int32_t* object, int32_t hz, int32_t volume) {
+    if (!object) return;
+    SetVoicePosition(voice, float(object[0]), -float(object[1]), float(object[2]));
+    SetVoiceFrequency(voice, hz);
+    SetVoiceVolume(voice, volume);
+}
+
+static bool IsPlaying(int32_t voice) { return IsVoiceNumber(voice) && (Voices[voice].flags & VOICE_PLAYING); }
+
+int GetVoiceFrequency(int32_t voice) { return IsPlaying(voice) ? Voices[voice].frequency : 0; }
+
+int GetVoiceVolume(int32_t voice) { return IsPlaying(voice) ? Voices[voice].volume : 0; }
+
 void AttachVoice(int32_t voice, const int32_t* object) {
     SOUND_VOICE* v = SettableVoice(voice);
     if (!v) return;

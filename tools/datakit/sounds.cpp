@@ -2,9 +2,12 @@
 // without a click; noise comes from a seeded generator of our own.
 #include "datakit/sounds.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -249,6 +252,40 @@ void Radio(std::vector<float>& out, int rate, int call) {
     }
 }
 
+// A remark of the mission's speech bank without a speech synthesizer: a voiced buzz at a
+// speaking pitch through two formants, one vowel a syllable, so a line sounds like talk in
+// the radio's band. Line n has 3 + n % 4 syllables.
+const double VowelFormants[5][2] = {{730, 1090}, {530, 1840}, {270, 2290}, {570, 840}, {300, 870}};
+
+void Remark(std::vector<float>& out, int rate, int line) {
+    const int syllables = 3 + line % 4;
+    const double syllable = double(out.size()) / rate / syllables;
+    double phase = 0;
+    int current = -1;
+    Band first(0, 1, rate), second(0, 1, rate);
+    for (size_t i = 0; i < out.size(); i++) {
+        const double t = double(i) / rate;
+        const int k = std::min(int(t / syllable), syllables - 1);
+        if (k != current) {
+            const double* vowel = VowelFormants[(line * 7 + k * 3) % 5];
+            first = Band(vowel[0], 90.0, rate);
+            second = Band(vowel[1], 120.0, rate);
+            current = k;
+        }
+        const double within = t / syllable - k;
+        const double pitch = 120.0 + 25.0 * Sine(0.5 * t) - 20.0 * within;
+        phase += pitch / rate;
+        const double glottis = Fraction(phase) < 0.1 ? 1.0 : -0.11;
+        const double envelope = std::sin(3.14159265358979 * within) * (within < 0.85 ? 1.0 : 0.3);
+        out[i] = float((first.Step(glottis) * 3.0 + second.Step(glottis) * 2.0) * envelope);
+    }
+}
+
+template <int N>
+void RemarkN(std::vector<float>& out, int rate) {
+    Remark(out, rate, N);
+}
+
 template <int N>
 void SpeechCueN(std::vector<float>& out, int rate) {
     SpeechCue(out, rate, N);
@@ -306,6 +343,23 @@ const WAVE_RECIPE WaveRecipes[] = {
     {"SOUNDS/SPEECH/CUE6.WAV", 11025, 8, 0.7, SpeechCueN<6>},
     {"SOUNDS/SPEECH/CUE7.WAV", 11025, 8, 0.8, SpeechCueN<7>},
     {"SOUNDS/SPEECH/CUE8.WAV", 11025, 8, 0.9, SpeechCueN<8>},
+    {"SOUNDS/SPEECH/REMARK0.WAV", 11025, 8, 0.9, RemarkN<0>},
+    {"SOUNDS/SPEECH/REMARK1.WAV", 11025, 8, 1.1, RemarkN<1>},
+    {"SOUNDS/SPEECH/REMARK2.WAV", 11025, 8, 1.3, RemarkN<2>},
+    {"SOUNDS/SPEECH/REMARK3.WAV", 11025, 8, 1.5, RemarkN<3>},
+    {"SOUNDS/SPEECH/REMARK4.WAV", 11025, 8, 0.9, RemarkN<4>},
+    {"SOUNDS/SPEECH/REMARK5.WAV", 11025, 8, 1.1, RemarkN<5>},
+    {"SOUNDS/SPEECH/REMARK6.WAV", 11025, 8, 1.3, RemarkN<6>},
+    {"SOUNDS/SPEECH/REMARK7.WAV", 11025, 8, 1.5, RemarkN<7>},
+    {"SOUNDS/SPEECH/REMARK8.WAV", 11025, 8, 0.9, RemarkN<8>},
+};
+
+// What the mission bank's remarks say, for a speech synthesizer where one is installed: 0..2
+// the damage remarks, 3 and 5 lose-tail lines, 4 and 6..8 radio chatter.
+const char* const RemarkTexts[9] = {
+    "Easy on the paintwork.",        "That is going to leave a mark.", "You call that driving?",
+    "Lose them, now!",               "All units, suspect heading north.", "Get off the main road.",
+    "Dispatch, we have a runner.",   "Copy that, closing in.",         "Ten four, in pursuit.",
 };
 
 // ---- The lists ----
@@ -377,6 +431,15 @@ const std::vector<SAMPLE_LIST_LINE> MotelList = {
     {"SOUNDS\\PIPS4.WAV", "/2D"}, {"SOUNDS\\MESSAGE.WAV", "/2D"},
 };
 
+// BANK1.DSS, bank 15 when a mission loads it: the mission's remarks 0..8.
+const std::vector<SAMPLE_LIST_LINE> MissionSpeechList = {
+    {"SOUNDS\\SPEECH\\REMARK0.WAV", "/2D /PRI=1"}, {"SOUNDS\\SPEECH\\REMARK1.WAV", "/2D /PRI=1"},
+    {"SOUNDS\\SPEECH\\REMARK2.WAV", "/2D /PRI=1"}, {"SOUNDS\\SPEECH\\REMARK3.WAV", "/2D /PRI=1"},
+    {"SOUNDS\\SPEECH\\REMARK4.WAV", "/2D /PRI=1"}, {"SOUNDS\\SPEECH\\REMARK5.WAV", "/2D /PRI=1"},
+    {"SOUNDS\\SPEECH\\REMARK6.WAV", "/2D /PRI=1"}, {"SOUNDS\\SPEECH\\REMARK7.WAV", "/2D /PRI=1"},
+    {"SOUNDS\\SPEECH\\REMARK8.WAV", "/2D /PRI=1"},
+};
+
 // BANK0.DSS, bank 15: the interview's speech lines 0..8.
 const std::vector<SAMPLE_LIST_LINE> InterviewList = {
     {"SOUNDS\\SPEECH\\CUE0.WAV", "/2D /PRI=1"}, {"SOUNDS\\SPEECH\\CUE1.WAV", "/2D /PRI=1"},
@@ -393,7 +456,7 @@ struct LIST_FILE {
 
 const LIST_FILE ListFiles[] = {
     {"master.dss", &MasterList}, {"cops.dss", &CopsList},        {"TITLE.DSS", &TitleList},
-    {"MOTEL.DSS", &MotelList},   {"BANK0.DSS", &InterviewList},
+    {"MOTEL.DSS", &MotelList},   {"BANK0.DSS", &InterviewList}, {"BANK1.DSS", &MissionSpeechList},
 };
 
 }  // namespace
@@ -450,6 +513,31 @@ int WriteSampleList(const char* path, const std::vector<SAMPLE_LIST_LINE>& lines
     return WriteFileBytes(path, text);
 }
 
+// With espeak-ng installed the mission's remarks are spoken; without it, or when it fails, the
+// synthesized lines stay. A line is spoken into a file beside its own and replaces it only when
+// the result is a wave file.
+static void SpeakRemarks(const std::filesystem::path& out) {
+    if (std::system("command -v espeak-ng >/dev/null 2>&1") != 0) return;
+    for (int line = 0; line < 9; line++) {
+        char name[48];
+        std::snprintf(name, sizeof name, "SOUNDS/SPEECH/REMARK%d.WAV", line);
+        const std::filesystem::path target = out / name;
+        const std::string spoken = target.string() + ".spoken";
+        if (spoken.find('\'') != std::string::npos) return;
+        const std::string command =
+            "espeak-ng -s 165 -w '" + spoken + "' '" + RemarkTexts[line] + "' >/dev/null 2>&1";
+        char header[4] = {};
+        FILE* file = std::system(command.c_str()) == 0 ? std::fopen(spoken.c_str(), "rb") : nullptr;
+        const bool wave = file && std::fread(header, 1, 4, file) == 4 && std::memcmp(header, "RIFF", 4) == 0;
+        if (file) std::fclose(file);
+        std::error_code error;
+        if (wave)
+            std::filesystem::rename(spoken, target, error);
+        else
+            std::filesystem::remove(spoken, error);
+    }
+}
+
 int WriteSoundFiles(const char* outDir) {
     std::filesystem::path out = outDir;
     for (const WAVE_RECIPE& recipe : WaveRecipes) {
@@ -458,6 +546,7 @@ int WriteSoundFiles(const char* outDir) {
         Normalise(samples, 0.8);
         if (!WriteWaveFile((out / recipe.file).string().c_str(), recipe.rate, recipe.bits, samples)) return 0;
     }
+    SpeakRemarks(out);
     for (const LIST_FILE& list : ListFiles)
         if (!WriteSampleList((out / list.file).string().c_str(), *list.lines)) return 0;
     return 1;
@@ -468,3 +557,4 @@ const std::vector<SAMPLE_LIST_LINE>& CopsSampleList() { return CopsList; }
 const std::vector<SAMPLE_LIST_LINE>& TitleSampleList() { return TitleList; }
 const std::vector<SAMPLE_LIST_LINE>& MotelSampleList() { return MotelList; }
 const std::vector<SAMPLE_LIST_LINE>& InterviewSampleList() { return InterviewList; }
+const std::vector<SAMPLE_LIST_LINE>& MissionSpeechSampleList() { return MissionSpeechList; }

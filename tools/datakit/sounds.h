@@ -1,5 +1,5 @@
 // The sample lists the game loads ("master.dss", "cops.dss", "TITLE.DSS", "MOTEL.DSS",
-// "BANK0.DSS") and the synthesized wave files they name, all made here from oscillators and
+// "BANK0.DSS", "BANK1.DSS") and the synthesized wave files they name, all made here from oscillators and
 // seeded noise, so the kit writes the same bytes every time.
 #pragma once
 
@@ -28,3 +28,4 @@ const std::vector<SAMPLE_LIST_LINE>& CopsSampleList();
 const std::vector<SAMPLE_LIST_LINE>& TitleSampleList();
 const std::vector<SAMPLE_LIST_LINE>& MotelSampleList();
 const std::vector<SAMPLE_LIST_LINE>& InterviewSampleList();
+const std::vector<SAMPLE_LIST_LINE>& MissionSpeechSampleList();
