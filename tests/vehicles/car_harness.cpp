@@ -6,6 +6,7 @@
 #include "frontend/gvars.h"
 #include "interface/pause.h"
 #include "missions/MScript.h"
+#include "platform/maths.h"
 #include "vehicles/controls.h"
 #include "vehicles/cosmetics.h"
 #include "vehicles/dynamics.h"
@@ -14,7 +15,13 @@
 #include "vehicles/skids.h"
 #include "world/weather.h"
 
+// The float sine table the skid marks read, as FSIN.DAT would fill it.
+static void FillSineTable() {
+    for (int i = 0; i < SINE_TABLE_ENTRIES; i++) SineTable[i] = ComputeSineEntry(i & ANGLE_MASK);
+}
+
 void ResetCarWorld() {
+    FillSineTable();
     std::memset(Cars, 0, sizeof Cars);
     for (auto& record : CarCosmetics) record = PlayerCarCosmetics[0];
     PlayerCarType = 0;
