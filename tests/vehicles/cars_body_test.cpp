@@ -66,11 +66,13 @@ TEST_F(CarBodyTest, TheHeadingOfASyncedBodyIsRecoveredByTheStep) {
         EXPECT_EQ(car->heading, c.heading);
         DynamicsQueueCount = 0;
     }
-    for (int32_t heading : {300, 777, 1500, 2900, 4000}) {
+    // The body holds half-angles and the matrix rounds, so a heading comes back within two units.
+    for (int32_t heading = 0; heading < 4096; heading++) {
         CAR_STATE* car = PlaceCar(0, 0, 0, heading);
         QueueCarDynamics(car, 1);
         StepCarPhysics();
-        EXPECT_NEAR(car->heading, heading, 3) << heading;
+        const int32_t off = ((car->heading - heading + 2048) & 0xfff) - 2048;
+        ASSERT_LE(std::abs(off), 2) << heading;
         DynamicsQueueCount = 0;
     }
 }
@@ -125,6 +127,37 @@ TEST_F(CarBodyTest, SpinIsHeldWithinItsLimitAndHugeMotionStaysDefined) {
         EXPECT_LE(car->body.angVel[i], 16777216);
         EXPECT_GE(car->body.angVel[i], -16777216);
     }
+}
+
+// The chase mode puts every queued car through the four sub-steps; they carry it as far as the
+// single step does. Training forbids the full step.
+TEST_F(CarBodyTest, TheFullStepMovesABodyAsFarAsTheSingleStep) {
+    auto flight = [](int32_t chase, int32_t training) {
+        ResetCarWorld();
+        ChasePlayback = chase;
+        TrainingGame = training;
+        CAR_STATE* car = PlaceCar(0, 0, 0, 0);
+        const int32_t high[3] = {500, 20000, -700};
+        ResetCarBody(car, high);
+        car->body.vel[0] = 819200, car->body.vel[2] = -409600;
+        car->body.angVel[1] = 3000000;
+        for (int t = 0; t < 10; t++) {
+            DynamicsQueueCount = 0;
+            QueueCarDynamics(car, 1);
+            StepCarPhysics();
+        }
+        ChasePlayback = TrainingGame = 0;
+        return *car;
+    };
+    const CAR_STATE single = flight(0, 0), full = flight(1, 0), training = flight(1, 1);
+    for (int i = 0; i < 3; i++) {
+        EXPECT_NEAR(full.body.pos[i], single.body.pos[i], 16) << i;
+        EXPECT_EQ(training.body.pos[i], single.body.pos[i]) << i;
+    }
+    EXPECT_EQ(single.position[0], 500 + 10 * 100);
+    EXPECT_EQ(single.position[2], -700 - 10 * 50);
+    EXPECT_NEAR(full.heading, single.heading, single.heading / 50);  // the sub-steps round eight times
+    EXPECT_GT(single.heading, 0) << "the spin turned it";
 }
 
 TEST_F(CarBodyTest, TheQueueTakesEveryCarOnceAndRefusesMore) {
