@@ -379,7 +379,6 @@ void StepCarPhysics() {
 // smoke option or the frame rate.
 void CheckPlayerSinking() {
     CAR_STATE* car = &Cars[PLAYER_CAR];
-    if (PlayerCarSunk) return;
     int32_t base = 0;
     if (GetRoadSurface(car->position[0], car->position[2], &base) != SURFACE_WATER) return;
     if (car->position[1] + base >= 0) return;
