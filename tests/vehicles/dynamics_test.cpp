@@ -5,10 +5,12 @@
 #include <cstdlib>
 
 #include "car_harness.h"
+#include "frontend/config.h"
 #include "frontend/gvars.h"
 #include "interface/pause.h"
 #include "missions/MScript.h"
 #include "platform/gameloop.h"
+#include "vehicles/controls.h"
 #include "vehicles/cosmetics.h"
 #include "vehicles/dynamics.h"
 #include "vehicles/roadusers.h"
@@ -186,6 +188,32 @@ TEST_F(DynamicsTest, TheUprightTimerRestartsOnThreeWheelsAndWaitsWhilePaused) {
     Cars[0].wheelsDown = 3;
     CheckCarUpright();
     EXPECT_EQ(UprightTimer, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The heading after a steady right turn of one car, driven by its pad.
+int32_t TurnWith(int carIndex, uint32_t assist) {
+    ResetCarWorld();
+    HandlingAssist = assist;
+    CAR_STATE* car = PlaceCar(carIndex, 0, 0, 0);
+    for (int t = 0; t < 160; t++) {
+        DynamicsQueueCount = 0;
+        ApplyCarControls(carIndex, t < 90 ? PAD_ACCELERATE : PAD_ACCELERATE | PAD_STEER_RIGHT);
+        QueueCarDynamics(car, 1);
+        StepCarPhysics();
+    }
+    return car->heading;
+}
+
+// The handling assist leans on the front axle while the steering is held; the lead car always
+// has it, the player's car only with the option on.
+TEST(HandlingAssistTest, ThePlayerTurnsByTheOptionAndTheLeadCarAlways) {
+    EXPECT_NE(TurnWith(PLAYER_CAR, 1), TurnWith(PLAYER_CAR, 0));
+    EXPECT_EQ(TurnWith(LEAD_CAR, 1), TurnWith(LEAD_CAR, 0));
+    EXPECT_EQ(TurnWith(LEAD_CAR, 0), TurnWith(PLAYER_CAR, 1));
 }
 
 }  // namespace
