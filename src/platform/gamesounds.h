@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "vehicles/controls.h"  // SIREN_CAR_TYPE
+
 // Samples of "master.dss".
 constexpr int32_t SAMPLE_ENGINE = 0;
 constexpr int32_t SAMPLE_TYRES = 6;
@@ -28,8 +30,6 @@ constexpr int32_t VOICE_TRAFFIC_HORN = 10;
 constexpr int32_t VOICE_RAIN = 11;
 constexpr int32_t VOICE_SPEECH = 15;
 
-// The car whose voice 2 is a siren rather than a horn.
-constexpr int32_t SIREN_CAR_TYPE = 10;
 constexpr int32_t REVERB_CITY = 1;
 constexpr int32_t REVERB_SHELTER = 6;
 

@@ -19,3 +19,17 @@ constexpr uint32_t PAD_HORN = 0x100;
 extern uint32_t PlayerPad;
 // The player's car's eased collision strength; the input layer only reads it.
 extern int32_t CrashJolt;
+
+// The player's cruise speed in whole speed units; 0 = off.
+extern int32_t CruiseSpeed;
+// The siren of the siren car, and the latch that makes one press one switch.
+extern uint8_t SirenOn, SirenKeyLatch;
+// Hundredths of a decibel, -10000..0, given to the horn voice every tick.
+extern int32_t HornVolume;
+constexpr int32_t SIREN_CAR_TYPE = 10;
+constexpr int32_t HORN_VOICE = 2;
+
+void ResetControlGlobals();
+// Steering, drive and brakes, handbrake and burnout of one car from its pad word; for the
+// player also horn, siren and cruise control.
+void ApplyCarControls(int carIndex, uint32_t pad);

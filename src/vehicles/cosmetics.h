@@ -3,6 +3,7 @@
 // cosmetics file, so the byte layout is the file's.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 
@@ -44,3 +45,6 @@ static_assert(offsetof(CAR_COSMETICS, halfLength) == 360);
 
 // The level's twelve records, filled from its cosmetics file.
 extern CAR_COSMETICS CarCosmetics[COSMETICS_COUNT];
+
+// The built-in records of the player's car types, by PlayerCarType.
+extern const std::array<CAR_COSMETICS, PLAYER_CAR_TYPE_COUNT> PlayerCarCosmetics;

@@ -6,12 +6,10 @@ OFFENCE_TABLE Offences;
 int32_t PlayerCarIndex;
 int32_t EndOrbitTicks;
 int32_t PedestrianCounter;
-int32_t DynamicsQueueCount;
 int32_t BombTriggered;
 
 void CopyPlayerCarCosmetics() {}
 void BuildSpawnRing() {}
-void InitSkids() {}
 void InitCarShadow() {}
 void PlaceStartCars() {}
 void InitCops() {}
@@ -20,7 +18,6 @@ void InitHubcaps() {}
 void InitMotionCapture() {}
 void InitPedestrians() {}
 void InitTraffic() {}
-void InitCars() {}
 void InitHelicopter() {}
 void DentCar(int) {}
 void FreeDamageTexturePage() {}
@@ -35,18 +32,37 @@ void UpdateTraffic() {}
 void CollideCarsWithObjects() {}
 void UpdateCops() {}
 void CheckPlayerOffences(OFFENCE_TABLE*) {}
-void UpdatePlayerTyres(int) {}
-void UpdateLeadCarTyres(int) {}
-void StepCarPhysics() {}
-void CheckCarUpright() {}
-void ProcessCarDents() {}
-void UpdatePlayerDamage() {}
+// Until the denting is built the queued dents are only dropped.
+void ProcessCarDents() { DentQueueCount = 0; }
 
 void AddExplosionLight() {}
 void DrawCar(int, int) {}
 void DrawBombBox() {}
-void DrawPlayerSkids() {}
-void DrawLeadCarSkids() {}
 void DrawTrafficCars() {}
 void DrawPedestrians() {}
 void DrawExplosion() {}
+
+float BombBlastCentre[3];
+int32_t BombBlastStart;
+int32_t GhostActive, GhostRunning;
+int32_t ReplayAnalogInput;
+
+void SpawnSparks(const int32_t*, const int32_t*, int32_t, int32_t) {}
+void SpawnDebris(const int32_t*, const int32_t*, int32_t, int32_t, int32_t) {}
+void SpawnSmoke(const float*, int32_t, int32_t, int32_t, int32_t, const float*, int32_t) {}
+void SpawnSplash(int32_t, int32_t) {}
+void GetWindDrift(float out[3], int32_t) { out[0] = out[1] = out[2] = 0.0f; }
+void ScatterPedestrians(int32_t) {}
+void UpdateInterview(uint32_t) {}
+
+int GetRoadSurface(int32_t, int32_t, int32_t* baseHeight) {
+    *baseHeight = 0;
+    return SURFACE_ROAD;
+}
+
+int IsTrafficSlotActive(int32_t) { return 0; }
+int IsTrafficSlotHit(int32_t) { return 0; }
+int GetCopSlot(int32_t) { return 0; }
+void ClearTrafficSlotCounter(int32_t) {}
+void DisableCopOfCar(int32_t) {}
+void RespondCarContact(CAR_STATE*, const BODY_STATE*, BODY_STATE*, CAR_STATE*, const BODY_STATE*, BODY_STATE*, int32_t) {}

@@ -4,7 +4,10 @@
 
 #include <cstdint>
 
+#include "vehicles/cars.h"
+#include "vehicles/dynamics.h"
 #include "vehicles/ground.h"
+#include "vehicles/skids.h"
 
 constexpr int OFFENCE_KINDS = 11;
 
@@ -18,13 +21,11 @@ extern OFFENCE_TABLE Offences;
 extern int32_t PlayerCarIndex;
 extern int32_t EndOrbitTicks;
 extern int32_t PedestrianCounter;
-extern int32_t DynamicsQueueCount;
 extern int32_t BombTriggered;
 
 // ---- Level start and end ----
 void CopyPlayerCarCosmetics();
 void BuildSpawnRing();
-void InitSkids();
 void InitCarShadow();
 void PlaceStartCars();
 void InitCops();
@@ -33,7 +34,6 @@ void InitHubcaps();
 void InitMotionCapture();
 void InitPedestrians();
 void InitTraffic();
-void InitCars();
 void InitHelicopter();
 // Car slot, -1 for the player's car.
 void DentCar(int slot);
@@ -50,19 +50,48 @@ void UpdateTraffic();
 void CollideCarsWithObjects();
 void UpdateCops();
 void CheckPlayerOffences(OFFENCE_TABLE* offences);
-void UpdatePlayerTyres(int car);
-void UpdateLeadCarTyres(int car);
-void StepCarPhysics();
-void CheckCarUpright();
 void ProcessCarDents();
-void UpdatePlayerDamage();
 
 // ---- Every frame ----
 void AddExplosionLight();
 void DrawCar(int car, int trafficSlot);
 void DrawBombBox();
-void DrawPlayerSkids();
-void DrawLeadCarSkids();
 void DrawTrafficCars();
 void DrawPedestrians();
 void DrawExplosion();
+
+// ---- What the cars ask of modules still to come ----
+// Until they are built: no effects, no pedestrians, radio or interview, no traffic slots, no
+// contacts between cars, and every road cell a plain road at height 0.
+struct BODY_STATE;
+extern float BombBlastCentre[3];
+// 1 on the blast's first tick.
+extern int32_t BombBlastStart;
+// A ghost lap is stored, and it is running.
+extern int32_t GhostActive, GhostRunning;
+// The replay being watched was recorded with analogue steering.
+extern int32_t ReplayAnalogInput;
+
+void SpawnSparks(const int32_t position[3], const int32_t velocity[3], int32_t count, int32_t kind);
+void SpawnDebris(const int32_t position[3], const int32_t velocity[3], int32_t count, int32_t shape, int32_t model);
+void SpawnSmoke(const float position[3], int32_t size, int32_t secondSize, int32_t type, int32_t level,
+                const float velocity[3], int32_t small);
+void SpawnSplash(int32_t car, int32_t waterLevel);
+void GetWindDrift(float out[3], int32_t advance);
+void ScatterPedestrians(int32_t car);
+void UpdateInterview(uint32_t pad);
+
+// The surface of the road cell under (x, z), with the cell's base height.
+enum ROAD_SURFACE { SURFACE_NONE, SURFACE_ROAD, SURFACE_ROUGH, SURFACE_WATER };
+int GetRoadSurface(int32_t x, int32_t z, int32_t* baseHeight);
+
+// The traffic slot of a car: in use (its control state is not free), hit, its cop slot.
+int IsTrafficSlotActive(int32_t car);
+int IsTrafficSlotHit(int32_t car);
+int GetCopSlot(int32_t car);
+void ClearTrafficSlotCounter(int32_t car);
+void DisableCopOfCar(int32_t car);
+// The contact of car a with the earlier queued car b inside one stage of the full step: adds to
+// both cars' rates.
+void RespondCarContact(CAR_STATE* a, const BODY_STATE* aState, BODY_STATE* aRate, CAR_STATE* b,
+                       const BODY_STATE* bState, BODY_STATE* bRate, int32_t bQueuePosition);
