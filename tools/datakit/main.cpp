@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "datakit/cdtracks.h"
 #include "datakit/config_writer.h"
 #include "datakit/languages.h"
 #include "datakit/missions.h"
@@ -43,6 +44,7 @@ int main(int argc, char** argv) {
         {"sine table", WriteSineTable},
         {"sounds", WriteSoundFiles},
         {"mission scripts", WriteMissionScripts},
+        {"CD tracks", WriteCdTracks},
     };
     for (const STEP& step : steps) {
         if (!step.write(argv[1])) {
