@@ -7,6 +7,7 @@
 #include "datakit/config_writer.h"
 #include "datakit/languages.h"
 #include "datakit/missions.h"
+#include "datakit/movies.h"
 #include "datakit/sine_table.h"
 #include "datakit/sounds.h"
 
@@ -45,6 +46,7 @@ int main(int argc, char** argv) {
         {"sounds", WriteSoundFiles},
         {"mission scripts", WriteMissionScripts},
         {"CD tracks", WriteCdTracks},
+        {"movies", WriteMovieFiles},
     };
     for (const STEP& step : steps) {
         if (!step.write(argv[1])) {
