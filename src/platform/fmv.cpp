@@ -109,8 +109,12 @@ void PlayFMV(HWND window, int32_t movie, int32_t message) {
             if (OpenFMVDisplay(window, 16)) played = PlayMovie(MoviePath);
             if (!played) WriteDebugLog("Failed to initialise FMV in 16bpp, aborting...");
         }
-        if (played && !MovieSkipped && message != NO_MESSAGE && IsPlainNumber(message, LAST_MESSAGE_NUMBER))
-            PlayAnswerphoneMessage(message);
+        if (played && !MovieSkipped && message != NO_MESSAGE) {
+            if (IsPlainNumber(message, LAST_MESSAGE_NUMBER))
+                PlayAnswerphoneMessage(message);
+            else
+                WriteDebugLog("PlayFMV: no such message number");
+        }
     }
     CloseFMVDisplay();
     SetForegroundWindow(window);

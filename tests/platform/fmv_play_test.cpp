@@ -48,7 +48,9 @@ void ExpectColour(const SHOT_PIXEL& pixel, int r, int g, int b, const char* wher
 class FmvPlayTest : public testing::Test {
 protected:
     void SetUp() override {
-        if (!MainWindow || !IsWindow(MainWindow)) ASSERT_EQ(InitWindow(TestInstance(), SW_SHOWNORMAL), 1);
+        if (!MainWindow || !IsWindow(MainWindow)) {
+            ASSERT_EQ(InitWindow(TestInstance(), SW_SHOWNORMAL), 1);
+        }
         ProcessWindowMessages();
         AppActive = 1;
         ASSERT_EQ(InitTimers(), 1);
@@ -165,6 +167,10 @@ TEST_F(FmvPlayTest, NumbersOutsideTheNamesDigitsPlayNothing) {
         EXPECT_TRUE(UntouchedScreenAndSound()) << movie;
     }
     EXPECT_NE(ReadBytes("debug.log").find("PlayFMV: no such movie number\n"), std::string::npos);
+    PlayFMV(MainWindow, 7, 1000);
+    EXPECT_TRUE(ScreenAndSoundBack()) << "the movie itself plays";
+    EXPECT_EQ(StreamedWaveTimer, -1);
+    EXPECT_NE(ReadBytes("debug.log").find("PlayFMV: no such message number\n"), std::string::npos);
 }
 
 TEST_F(FmvPlayTest, ADamagedMovieIsLoggedAtBothDepthsAndSkipped) {
