@@ -15,6 +15,7 @@
 #include "frontend/config.h"
 #include "host/dinput.h"
 #include "host/host.h"
+#include "interface/Director.h"
 #include "platform/fmv.h"
 #include "platform/input.h"
 #include "platform/sound.h"
@@ -198,6 +199,26 @@ TEST_F(FmvPlayTest, EscapeSkipsTheMovieAndItsMessage) {
     EXPECT_LT(GetPresentedFrameCount(), 12) << "the movie ended soon after the key";
     EXPECT_EQ(StreamedWaveTimer, -1) << "its message never started";
     EXPECT_TRUE(ScreenAndSoundBack());
+}
+
+// The movie reads input as a menu does: the joystick's second button is Escape.
+TEST_F(FmvPlayTest, TheJoysticksBackButtonSkipsTheMovie) {
+    RemoveFakeJoysticks();
+    AddFakeJoystick("Pad", 0);
+    ASSERT_EQ(InitInput(), 1);
+    InputDevice = 2;
+    WriteMovie("", 160, 50);
+    std::thread presser([] {
+        while (GetPresentedFrameCount() < 3) std::this_thread::yield();
+        SetFakeJoystickButton(0, 1, 1);
+    });
+    PlayFMV(MainWindow, 7, NO_MESSAGE);
+    presser.join();
+    InputDevice = 0;
+    RemoveFakeJoysticks();
+    EXPECT_EQ(MovieSkipped, 1);
+    EXPECT_LT(GetPresentedFrameCount(), 50);
+    EXPECT_EQ(MenuInputMode, 0) << "the input mode the movie found is put back";
 }
 
 TEST_F(FmvPlayTest, TheMessageAfterAMovieIsWaitedForItsDurationAndASecond) {
