@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -84,6 +85,9 @@ protected:
         ReleaseHostKeys();
         ShutdownSound();
         ShutdownInput();
+        // A key the movie saw must not reach the next test's tick.
+        std::memset(KeyState, 0, sizeof KeyState);
+        std::memset(PrevKeyState, 0, sizeof PrevKeyState);
         CloseScreen();
         ShutdownRenderDevices();
         ShutdownTimers();
