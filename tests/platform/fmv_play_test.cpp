@@ -255,6 +255,18 @@ TEST_F(FmvPlayTest, EscapeDuringTheMessageEndsIt) {
     EXPECT_EQ(StreamedWaveDone, 1);
 }
 
+// A screen width no display mode has makes every attempt to take the screen back fail.
+TEST_F(FmvPlayTest, AScreenThatCannotBeTakenBackEndsTheGameWithItsMessage) {
+    testing::FLAGS_gtest_death_test_style = "threadsafe";
+    WriteMovie("", 160, 2);
+    EXPECT_EXIT(
+        {
+            ScreenWidth = 641;
+            PlayFMV(MainWindow, 7, NO_MESSAGE);
+        },
+        testing::ExitedWithCode(FATAL_EXIT_CODE), "Can't reallocate display hardware");
+}
+
 TEST_F(FmvPlayTest, AMessageThatCannotBeStreamedIsSkipped) {
     std::filesystem::create_directories("AUDIO/MOTEL");
     WriteBytes("AUDIO/MOTEL/ANS003.WAV", "RIFF");
