@@ -160,7 +160,7 @@ bool DecodePosition(DWORD value, uint32_t* position) {
     const Track& t = Cd.tracks[track - 1];
     const uint64_t seconds = uint64_t(MCI_TMSF_MINUTE(value)) * 60 + MCI_TMSF_SECOND(value);
     const uint64_t offset = (seconds * MCI_FRAMES_PER_SECOND + MCI_TMSF_FRAME(value)) * CD_FRAMES_PER_MCI_FRAME;
-    if (offset >= uint64_t(t.frames) + CD_FRAMES_PER_MCI_FRAME && offset > 0) return false;
+    if (offset >= uint64_t(t.frames) + CD_FRAMES_PER_MCI_FRAME) return false;
     *position = t.start + uint32_t(std::min<uint64_t>(offset, t.frames));
     return true;
 }
