@@ -10,6 +10,7 @@
 #include "frontend/config.h"
 #include "host/dsound.h"
 #include "host/mci.h"
+#include "interface/pause.h"
 #include "platform/cdaudio.h"
 #include "support/recording.h"
 #include "support/testdir.h"
@@ -73,6 +74,39 @@ TEST_F(CdAudioTest, TheCitysTrackPlaysStopsForThePauseAndGoesOnWhereItWas) {
     EXPECT_LT(Rms(mix, 450, 750), 1.0) << "silent while paused";
     EXPECT_NEAR(Pitch(mix, 850, 1150), GetCdTrackPitch(5), 5.0) << "the same tune goes on";
     EXPECT_NEAR(Rms(mix, 850, 1150), Rms(mix, 50, 350), 0.05 * Rms(mix, 50, 350));
+}
+
+TEST_F(CdAudioTest, PausingTheGameStopsTheMusicAndUnpausingPlaysItOn) {
+    ASSERT_EQ(InitCDAudio(), 1);
+    ASSERT_EQ(PlayCDTrack(3), 1);
+    AdvanceAudioClock(300);
+    RequestPause(1);
+    EXPECT_EQ(CDPlaying, 1) << "the pause takes effect at the end of the tick";
+    UpdatePauseState();
+    EXPECT_EQ(GamePaused, 1);
+    EXPECT_EQ(CDPlaying, 0);
+    UpdatePauseState();
+    AdvanceAudioClock(300);
+    RequestPause(0);
+    UpdatePauseState();
+    EXPECT_EQ(GamePaused, 0);
+    EXPECT_EQ(CDPlaying, 1);
+    AdvanceAudioClock(300);
+    Recording mix = Finish();
+    ASSERT_GE(mix.left.size(), size_t(900 * MS_FRAMES));
+    EXPECT_LT(Rms(mix, 350, 550), 1.0) << "silent while paused";
+    EXPECT_NEAR(Pitch(mix, 650, 850), GetCdTrackPitch(3), 5.0);
+}
+
+TEST_F(CdAudioTest, WithTheMusicOffThePauseLeavesTheCdAlone) {
+    ASSERT_EQ(InitCDAudio(), 1);
+    ASSERT_EQ(PlayCDTrack(3), 1);
+    CdMusicEnabled = 0;
+    RequestPause(1);
+    UpdatePauseState();
+    EXPECT_EQ(CDPlaying, 1);
+    RequestPause(0);
+    UpdatePauseState();
 }
 
 TEST_F(CdAudioTest, TheLastTrackPlaysToItsEndAndThePollThenSeesTheDiscStopped) {
