@@ -40,7 +40,7 @@ struct LUMP_FEED {
 };
 
 // Writes the bytes to a scratch file in the working directory and hands it to the reader with
-// the given size (the bytes' own length unless said).
+// the given size (the bytes' own length for -1).
 inline LUMP_FEED FeedLump(LUMP_READER reader, const LUMP_BYTES& bytes, long size = -1) {
     const std::string path = "lump.bin";
     WriteBytes(path, std::string(bytes.begin(), bytes.end()));
@@ -48,7 +48,7 @@ inline LUMP_FEED FeedLump(LUMP_READER reader, const LUMP_BYTES& bytes, long size
     EXPECT_NE(file, nullptr);
     if (!file) return {0, 0};
     LUMP_FEED feed;
-    feed.result = reader(file, int32_t(size < 0 ? long(bytes.size()) : size));
+    feed.result = reader(file, int32_t(size == -1 ? long(bytes.size()) : size));
     feed.consumed = std::ftell(file);
     std::fclose(file);
     return feed;
