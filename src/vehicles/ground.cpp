@@ -232,6 +232,7 @@ int GetGroundHeightAndNormal(const int32_t point[3], int32_t normal[3], int32_t 
     SetPolygonNormal(polygon, cell.info.orientation, normal);
     if (!IsRough(GetSurfaceModel(cell.info.patch))) return GROUND_GRIP_FULL;
     RoughSurface = 1;
-    ground[1] += GetBumpSine(2u * uint32_t(p.a + p.b)) >> ROUGH_BUMP_SHIFT;
+    const int64_t bumped = int64_t(ground[1]) + (GetBumpSine(2u * uint32_t(p.a + p.b)) >> ROUGH_BUMP_SHIFT);
+    ground[1] = int32_t(bumped > INT32_MAX ? INT32_MAX : bumped < INT32_MIN ? INT32_MIN : bumped);
     return GROUND_GRIP_SLIPPERY;
 }

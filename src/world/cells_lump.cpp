@@ -37,6 +37,8 @@ static const char* CheckMapHeader(const MAP_HEADER& h) {
     if (h.cellsAcross < 1 || h.cellsAcross > MAP_SIDE_LIMIT || h.cellsDown < 1 || h.cellsDown > MAP_SIDE_LIMIT)
         return "the map's size is out of range";
     if (h.regionSize < 1 || h.regionSize > MAP_REGION_SIDE_LIMIT) return "the region size is out of range";
+    // Region indices are divided by the regions across: there must be at least one.
+    if (h.cellsAcross < h.regionSize || h.cellsDown < h.regionSize) return "the map is smaller than one region";
     if (h.regionCount < 0 || h.regionCount > MAP_REGION_LIMIT) return "the region count is out of range";
     const float length = h.light[0] * h.light[0] + h.light[1] * h.light[1] + h.light[2] * h.light[2];
     if (!std::isfinite(h.ambient) || !std::isfinite(length) || !(length > 0.0f)) return "the level light is not a direction";

@@ -78,6 +78,7 @@ TEST_F(MapLumpTest, DamagedLumpsAreRefused) {
         {"region side", Encoded([](MAP_LUMP_SPEC& s) { s.header.regionSize = 61; }), -1},
         {"region count", WithInt32(sound, 12, 1025), -1},
         {"map size", WithInt32(sound, 0, 0), -1},
+        {"map smaller than a region", WithInt32(sound, 0, 3), -1},
         {"static count", WithInt32(sound, 44, 1000000), -1},
         {"statics past the lump", WithInt32(sound, 44, 100), -1},
         {"links over capacity", WithInt32(sound, REGION0, 20481), -1},
