@@ -6,6 +6,9 @@
 #include <array>
 #include <set>
 
+#include "frontend/gvars.h"
+#include "missions/MScript.h"
+#include "platform/gameloop.h"
 #include "platform/maths.h"
 #include "roads_fixture.h"
 #include "world/lighting.h"
@@ -192,6 +195,27 @@ TEST_F(RegionStreamTest, ResetReloadsTheFocusAndItsNeighbours) {
     const std::array<int32_t, 4> expected = {0, 1, 3, 4};
     for (int slot = 0; slot < REGION_SLOTS; slot++) EXPECT_EQ(ResidentRegions[slot], expected[size_t(slot)]);
     EXPECT_EQ(GetRoadAtPosition(Cars[PLAYER_CAR].position[0], Cars[PLAYER_CAR].position[2]), RoadRegionOf(4));
+}
+
+TEST_F(RegionStreamTest, TheFocusFollowsTheChaseTheFlyByOrThePlayer) {
+    const auto cellOf = [](int32_t cell) { return cell * 3000 - CELLS * 1500 + 1500; };
+    MoveTo(10, 10);  // the player and the camera in region 0
+    Cars[LEAD_CAR].position[0] = cellOf(110);
+    Cars[LEAD_CAR].position[2] = cellOf(110);  // the chase car in region 8
+    struct CASE {
+        int32_t chase, training, trainingMode, flyBy;
+        int region;
+    } cases[] = {
+        {0, 0, 0, 0, 0}, {1, 0, 0, 0, 8}, {1, 1, 1, 0, 8}, {1, 1, 2, 0, 0}, {1, 0, 0, 1, 0},
+    };
+    for (const CASE& c : cases) {
+        ChasePlayback = c.chase, TrainingGame = c.training, TrainingMode = c.trainingMode, FlyByActive = c.flyBy;
+        UpdateMapFocus(0);
+        EXPECT_EQ(FocusMapPosition.region, c.region) << c.chase << c.training << c.trainingMode << c.flyBy;
+        EXPECT_EQ(CameraMapPosition.region, 0);
+        EXPECT_GE(FindRegionSlot(c.region), 0);
+    }
+    ChasePlayback = TrainingGame = TrainingMode = FlyByActive = 0;
 }
 
 TEST_F(RegionStreamTest, StaticObjectsAndTheLevelLight) {
