@@ -99,6 +99,9 @@ TEST_F(GroundTest, NormalAndGrip) {
         {CentreX(7), CentreZ(12), 4096, {0, 4016, 819}, 750, 0},   // rising to the south
         {CentreX(14), CentreZ(12), 2048, {0, 4096, 0}, 10 + BumpAt(CentreX(14), CentreZ(12)), 0},
         {CentreX(15), CentreZ(12), 2048, {0, 4016, 819}, 150, 1},  // rough slope: bump at a + b = 0
+        // Turned a quarter, the slope 0.1 along a (south) faces +z: (-k2, k1).
+        {CornerX(12, 1400), CornerZ(12, 100), 4096, {0, 4075, 409}, -65, 0},
+        {CornerX(13, 100), CornerZ(12, 100), 4096, {0, 4096, 0}, 20, 0},  // beside the island
         {CentreX(0) - 5000, 0, 4096, {0, 4096, 0}, 0, 0},
     };
     for (const CASE& c : cases) {
