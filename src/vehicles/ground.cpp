@@ -8,6 +8,7 @@
 
 #include "Engine/3dfx/model.h"
 #include "platform/maths.h"
+#include "vehicles/cars.h"
 #include "world/models.h"
 
 int32_t RoughSurface;
@@ -143,18 +144,6 @@ float GetGroundHeightCached(const VECTOR* point) {
 
 // ---- Height, normal and grip ---------------------------------------------------------------
 
-// The 4.12 sine the rough-road bumps follow, made from the same entries FSIN.DAT holds so that
-// every machine bumps alike.
-static int32_t GetBumpSine(uint32_t angle) {
-    static int16_t table[ANGLE_FULL_TURN];
-    static bool built;
-    if (!built) {
-        for (int i = 0; i < ANGLE_FULL_TURN; i++) table[i] = int16_t(std::lround(4096.0 * ComputeSineEntry(i)));
-        built = true;
-    }
-    return table[angle & ANGLE_MASK];
-}
-
 // The road-surface model of a cell, whose flags say water or rough road; null when the level
 // has no such model.
 static const MODEL* GetSurfaceModel(uint16_t patch) {
@@ -203,7 +192,7 @@ static int GetFlatGround(const int32_t point[3], const GROUND_CELL& cell, int32_
         return GROUND_GRIP_SLIPPERY;
     }
     if (IsRough(surface)) {
-        ground[1] += GetBumpSine(2u * uint32_t(point[0]) + 2u * uint32_t(point[2])) >> ROUGH_BUMP_SHIFT;
+        ground[1] += FixedSine(int32_t(2u * uint32_t(point[0]) + 2u * uint32_t(point[2]))) >> ROUGH_BUMP_SHIFT;
         return GROUND_GRIP_SLIPPERY;
     }
     return GROUND_GRIP_FULL;
@@ -232,7 +221,7 @@ int GetGroundHeightAndNormal(const int32_t point[3], int32_t normal[3], int32_t 
     SetPolygonNormal(polygon, cell.info.orientation, normal);
     if (!IsRough(GetSurfaceModel(cell.info.patch))) return GROUND_GRIP_FULL;
     RoughSurface = 1;
-    const int64_t bumped = int64_t(ground[1]) + (GetBumpSine(2u * uint32_t(p.a + p.b)) >> ROUGH_BUMP_SHIFT);
+    const int64_t bumped = int64_t(ground[1]) + (FixedSine(int32_t(2u * uint32_t(p.a + p.b))) >> ROUGH_BUMP_SHIFT);
     ground[1] = int32_t(bumped > INT32_MAX ? INT32_MAX : bumped < INT32_MIN ? INT32_MIN : bumped);
     return GROUND_GRIP_SLIPPERY;
 }
