@@ -1,10 +1,16 @@
-// The ground under a point of the city: its height, which way it faces, and its grip.
-// Physics frame: y grows upward.
+// The ground under a point of the city: its height, which way it faces, and its grip, from the
+// road grid's cell-info words and the level's ground patches. Physics frame: y grows upward.
 #pragma once
 
 #include <cstdint>
 
+#include "world/roadbits.h"
+
 struct VECTOR;
+
+constexpr int GROUND_GRIP_FULL = 4096;
+constexpr int GROUND_GRIP_SLIPPERY = 2048;
+constexpr int32_t GROUND_CACHE_NONE = 0x7fffff;
 
 // Ground height under (x, z); 0 off the grid.
 int GetGroundHeight(const VECTOR* point);
@@ -18,3 +24,15 @@ extern int32_t RoughSurface;
 extern int32_t WaterContactCount;
 extern int32_t WetGripLoss;
 extern int32_t WaveAngle;
+
+// What GetGroundHeightCached remembers. It belongs to one state of the road data: when the
+// tiles or the patches change (a region streams in, a level loads) it is decoded afresh.
+struct GROUND_CACHE {
+    int32_t column, row;          // GROUND_CACHE_NONE when nothing is cached
+    const GROUND_PATCH* patch;
+    int32_t polygon;              // the last polygon found, -1 none
+    int32_t baseHeight;
+    int32_t orientation;
+    uint32_t generation;          // RoadDataGeneration when it was filled
+};
+extern GROUND_CACHE GroundCache;

@@ -5,7 +5,6 @@ WEATHER_POOL* WeatherParticles;
 int32_t RoadGlintCount;
 
 void InitEffects() {}
-void ResetTrafficLights() {}
 void InitRain(WEATHER_POOL*) {}
 void InitSnow(WEATHER_POOL*) {}
 
@@ -18,7 +17,6 @@ void SpawnSnow() {}
 void UpdateSnow() {}
 void SpawnRain() {}
 void UpdateRain() {}
-void UpdateTrafficLights() {}
 void UpdateEffects() {}
 
 void AddDynamicLights() {}

@@ -1,5 +1,5 @@
 // The world's moving parts: particle, light and sprite effects, thrown objects, litter, the
-// weather particles, the fades of the time of day and the traffic lights.
+// weather particles and the fades of the time of day.
 #pragma once
 
 #include <cstdint>
@@ -12,7 +12,6 @@ extern int32_t RoadGlintCount;
 
 // ---- Level start ----
 void InitEffects();
-void ResetTrafficLights();
 void InitRain(WEATHER_POOL* pool);
 void InitSnow(WEATHER_POOL* pool);
 
@@ -26,7 +25,6 @@ void SpawnSnow();
 void UpdateSnow();
 void SpawnRain();
 void UpdateRain();
-void UpdateTrafficLights();
 void UpdateEffects();
 
 // ---- Every frame ----

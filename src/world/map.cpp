@@ -1,5 +1,5 @@
 // The map: drawing the cells, the sky, the deferred and late models, the mirror pass and the
-// lamps. Not built yet: a level never loads, so there is nothing to draw.
+// lamps. Only the streaming and the camera's visible cells run yet; nothing is drawn.
 #include "world/map.h"
 
 VIEW_SPAN_TABLE* ActiveSpanTable;
@@ -17,7 +17,10 @@ void InitMirror(float) {}
 void BuildDrawSpans() {}
 void FreeMirror() {}
 
-void DrawMap(int) {}
+void DrawMap(int draw) {
+    UpdateMapFocus(draw);
+    UpdateCameraPVS();
+}
 void CyclePalettes() {}
 void DrawSky() {}
 void DrawDeferredModels() {}

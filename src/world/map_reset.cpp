@@ -1,4 +1,8 @@
-// No map regions are streamed yet, so there is nothing to reload.
 #include "world/map_reset.h"
 
-void ResetMapRegions() {}
+#include "world/regions.h"
+
+void ResetMapRegions() {
+    EmptyRegionSlots();
+    LoadNeighbourRegions();
+}

@@ -3,9 +3,11 @@
 #include <filesystem>
 #include <system_error>
 
+#include "datakit/cdtracks.h"
 #include "datakit/config_writer.h"
 #include "datakit/languages.h"
 #include "datakit/missions.h"
+#include "datakit/movies.h"
 #include "datakit/sine_table.h"
 #include "datakit/sounds.h"
 
@@ -43,6 +45,8 @@ int main(int argc, char** argv) {
         {"sine table", WriteSineTable},
         {"sounds", WriteSoundFiles},
         {"mission scripts", WriteMissionScripts},
+        {"CD tracks", WriteCdTracks},
+        {"movies", WriteMovieFiles},
     };
     for (const STEP& step : steps) {
         if (!step.write(argv[1])) {

@@ -238,7 +238,8 @@ HRESULT Surface::Blt(const RECT* destination, IDirectDrawSurface4* sourceSurface
         }
     }
     ++version;
-    if (IsPrimary() && !GetDisplay().fullScreen) ShowOnScreen();
+    // A primary without back buffers is the screen itself, in full screen too (the movie player's).
+    if (IsPrimary() && (!GetDisplay().fullScreen || backBuffers.empty())) ShowOnScreen();
     return DD_OK;
 }
 

@@ -1,6 +1,7 @@
 #include <SDL.h>
 
 #include <chrono>
+#include <cstring>
 #include <thread>
 
 #include "internal.h"
@@ -70,4 +71,13 @@ void Sleep(DWORD milliseconds) {
         return;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+int MultiByteToWideChar(UINT, DWORD, const char* text, int length, wchar_t* wide, int wideLength) {
+    if (!text || length < -1) return 0;
+    const int count = length == -1 ? int(std::strlen(text)) + 1 : length;
+    if (wideLength == 0) return count;
+    if (!wide || wideLength < count) return 0;
+    for (int i = 0; i < count; i++) wide[i] = wchar_t(static_cast<unsigned char>(text[i]));
+    return count;
 }

@@ -219,6 +219,15 @@ BOOL SetWindowPos(HWND window, HWND, int x, int y, int width, int height, UINT) 
     return 1;
 }
 
+BOOL UpdateWindow(HWND window) { return host::GetSdlWindow(window) ? 1 : 0; }
+
+BOOL SetForegroundWindow(HWND window) {
+    SDL_Window* sdl = host::GetSdlWindow(window);
+    if (!sdl) return 0;
+    SDL_RaiseWindow(sdl);
+    return 1;
+}
+
 LRESULT DefWindowProcA(HWND window, UINT message, WPARAM, LPARAM) {
     if (message == WM_CLOSE) DestroyWindow(window);
     return 0;

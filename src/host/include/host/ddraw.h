@@ -340,7 +340,8 @@ struct IDirectDrawSurface4 : IDirectDrawUnknown {
     virtual HRESULT Flip(IDirectDrawSurface4* target, DWORD flags) = 0;
     // A colour fill (DDBLT_COLORFILL with fx) or a copy from source, stretched to fit; a null
     // rectangle is the whole surface. Onto a windowed primary the destination is in screen
-    // coordinates and the copy is shown at once.
+    // coordinates; onto it, or onto a full-screen primary without back buffers, the copy is
+    // shown at once.
     virtual HRESULT Blt(const RECT* destination, IDirectDrawSurface4* source, const RECT* sourceRect, DWORD flags,
                         const DDBLTFX* fx) = 0;
     virtual HRESULT Lock(const RECT* rect, DDSURFACEDESC2* desc, DWORD flags, void* event) = 0;

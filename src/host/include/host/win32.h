@@ -54,6 +54,7 @@ constexpr DWORD WS_POPUP = 0x80000000u;
 
 constexpr int SW_HIDE = 0;
 constexpr int SW_SHOWNORMAL = 1;
+constexpr int SW_SHOWMAXIMIZED = 3;
 constexpr int SW_SHOWDEFAULT = 10;
 
 constexpr UINT PM_NOREMOVE = 0;
@@ -134,6 +135,9 @@ BOOL ShowWindow(HWND window, int showCommand);
 BOOL DestroyWindow(HWND window);
 BOOL IsWindow(HWND window);
 BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int height, UINT flags);
+// The window is drawn by the game alone: there is nothing to repaint.
+BOOL UpdateWindow(HWND window);
+BOOL SetForegroundWindow(HWND window);
 LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 BOOL PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -162,6 +166,10 @@ LPTOP_LEVEL_EXCEPTION_FILTER SetUnhandledExceptionFilter(LPTOP_LEVEL_EXCEPTION_F
 long CoInitialize(void* reserved);
 void CoUninitialize();
 void Sleep(DWORD milliseconds);
+// Every code page is taken as Latin-1: each byte becomes the character of the same number.
+// length -1 includes the terminating zero; with wideLength 0 the characters needed come back.
+constexpr UINT CP_ACP = 0;
+int MultiByteToWideChar(UINT codePage, DWORD flags, const char* text, int length, wchar_t* wide, int wideLength);
 
 // Drives: the working directory is C:\, the CD directory (VARNIX_CDROM) is D:\ when it exists.
 DWORD GetLogicalDriveStringsA(DWORD bufferLength, char* buffer);
