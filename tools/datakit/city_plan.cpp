@@ -339,8 +339,6 @@ static void MakeOpenGround() {
 
 // ---- Ground ---------------------------------------------------------------------------------
 
-constexpr int RAMP_RISE = 120;  // per ramp row: an 8% slope
-
 static bool RowCrossesStreet(int row) {
     for (int j = 0; j < CityPlan.xStreetCount; j++)
         if (row >= CityPlan.xStreets[j].first - 1 && row <= StreetEnd(CityPlan.xStreets[j]) + 1) return true;
@@ -361,7 +359,7 @@ static void MakeTerraces() {
     }
     CityPlan.edgeHeight[CITY_GRID_HEIGHT] = 0;
     for (int r = CITY_GRID_HEIGHT - 1; r >= 0; r--) {
-        int step = r < CITY_QUAY_ROW ? rise[r] * RAMP_RISE : 0;
+        int step = r < CITY_QUAY_ROW ? rise[r] * CITY_RAMP_RISE : 0;
         if (CityPlan.edgeHeight[r + 1] + step < 0) step = 0;  // never below the quay
         CityPlan.edgeHeight[r] = int16_t(CityPlan.edgeHeight[r + 1] + step);
         for (int c = 0; c < CITY_GRID_WIDTH; c++) CityPlan.cells[r][c].ramp = step != 0;

@@ -30,13 +30,14 @@ constexpr int CITY_MAX_BUILDINGS = 4096;
 constexpr int CITY_MAX_PROPS = 4096;
 
 constexpr uint16_t CITY_NO_ROAD = 0xffff;
-constexpr uint16_t CITY_JUNCTION_CELL = 0x8000;  // with the junction number in the low 14 bits
+constexpr uint16_t CITY_JUNCTION_CELL = 0x4000;  // with the junction number in the low 14 bits
 
 // Rows from here to the south edge are water; the quay lies just north of them.
 constexpr int CITY_QUAY_ROW = 208;
 constexpr int CITY_SEA_ROW = 214;
 constexpr int CITY_MARGIN = 4;  // open ground between the ring road and the grid's edges
 constexpr int CITY_SEA_DEPTH = 100;  // the water surface lies this far below the quay
+constexpr int CITY_RAMP_RISE = 120;  // a ramp row rises (or falls) this much across its 1500 units
 
 enum CITY_GROUND : uint8_t {
     CITY_GROUND_OPEN = 0,  // grass outside the ring road
