@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <string>
 #include <set>
 #include <utility>
 
 #include "datakit/city_lumps.h"
 #include "datakit/city_meshes.h"
 #include "datakit/city_plan.h"
+#include "datakit/missions.h"
 #include "roads_fixture.h"
 #include "vehicles/ground.h"
 
@@ -172,6 +175,25 @@ TEST_F(CityLevelTest, TheStartIsOnARoadTheGameKnows) {
     InitMapRegions();
     EXPECT_EQ(GetRoadAtPosition(s.x, s.z), s.road);
     EXPECT_EQ(GetLaneDirectionAt(float(s.x), float(s.z)), s.heading / 1024);
+}
+
+// The kit's free drive of city 0 loads this city and starts the player where the plan says,
+// with the police about.
+TEST_F(CityLevelTest, TheFreeDriveStartsWhereThePlanSays) {
+    const char* script = nullptr;
+    for (const KIT_MISSION& mission : KitMissions)
+        if (mission.number == KIT_FREE_DRIVE_MISSION) script = mission.text;
+    ASSERT_NE(script, nullptr);
+    const std::string text = script;
+    EXPECT_NE(text.find("LOADMAP \"MIAMI_01.LEV\""), std::string::npos);
+    int x = 0, z = 0, heading = -1, cops = 0;
+    ASSERT_EQ(std::sscanf(text.c_str() + text.find("SETPLAYERPOSITION"), "SETPLAYERPOSITION %d %d", &x, &z), 2);
+    ASSERT_EQ(std::sscanf(text.c_str() + text.find("SETPLAYERYROTATION"), "SETPLAYERYROTATION %d", &heading), 1);
+    ASSERT_EQ(std::sscanf(text.c_str() + text.find("SET MAX_COPS"), "SET MAX_COPS %d", &cops), 1);
+    EXPECT_EQ(x, CityPlan.start.x);
+    EXPECT_EQ(z, CityPlan.start.z);
+    EXPECT_EQ(heading, CityPlan.start.heading);
+    EXPECT_GT(cops, 0);
 }
 
 }  // namespace

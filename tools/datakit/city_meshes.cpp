@@ -152,7 +152,7 @@ static CITY_MESH SkyQuarter(int q) {
 
 // A road cell's tile, rising by rise toward +z (y grows downward).
 static CITY_MESH SurfaceTile(const char* name, CITY_TEXTURE texture, int rise, uint32_t worldFlags = 0) {
-    CITY_MESH m = NewMesh(name, rise ? 0 : MODEL_ALL_AXIS_PLANES, worldFlags);
+    CITY_MESH m = NewMesh(name, 0, worldFlags);
     const float h = float(CITY_ROAD_CELL_SIZE / 2), dy = float(rise) / 2.0f;
     const uint16_t a = AddVertex(m, -h, dy, -h), b = AddVertex(m, h, dy, -h), c = AddVertex(m, h, -dy, h),
                    d = AddVertex(m, -h, -dy, h);
@@ -161,7 +161,7 @@ static CITY_MESH SurfaceTile(const char* name, CITY_TEXTURE texture, int rise, u
 }
 
 static CITY_MESH SeaTile() {
-    CITY_MESH m = NewMesh("SEATILE", MODEL_SEA | MODEL_ALL_AXIS_PLANES);
+    CITY_MESH m = NewMesh("SEATILE", MODEL_SEA);
     const float h = float(CITY_SEA_TILE_CELLS * CITY_ROAD_CELL_SIZE / 2);
     const uint16_t a = AddVertex(m, -h, 0, -h), b = AddVertex(m, h, 0, -h), c = AddVertex(m, h, 0, h),
                    d = AddVertex(m, -h, 0, h);
@@ -190,14 +190,14 @@ static CITY_MESH Tree() {
 }
 
 static CITY_MESH Fountain() {
-    CITY_MESH m = NewMesh("FOUNTAIN", MODEL_ALL_AXIS_PLANES);
+    CITY_MESH m = NewMesh("FOUNTAIN");
     AddBox(m, -900, 900, 0, -300, -900, 900, CityTextureRect(TEX_STONE), CityTextureRect(TEX_WATER));
     AddBox(m, -120, 120, -300, -1100, -120, 120, CityTextureRect(TEX_STONE), CityTextureRect(TEX_STONE));
     return m;
 }
 
 static CITY_MESH Bench() {
-    CITY_MESH m = NewMesh("BENCH", MODEL_ALL_AXIS_PLANES);
+    CITY_MESH m = NewMesh("BENCH");
     AddBox(m, -450, 450, 0, -220, -120, 120, CityTextureRect(TEX_WOOD), CityTextureRect(TEX_WOOD));
     return m;
 }
@@ -434,7 +434,7 @@ static void AddWall(CITY_MESH& m, float ax, float az, float bx, float bz, float 
 static CITY_MESH BuildingMesh(int w, int d, int heightClass, int style) {
     char name[32];
     std::snprintf(name, sizeof name, "BLD%dX%dH%dS%d", w, d, heightClass, style);
-    CITY_MESH m = NewMesh(name, MODEL_LIT | MODEL_ALL_AXIS_PLANES);
+    CITY_MESH m = NewMesh(name, MODEL_LIT);
     const float hx = float(w * CITY_ROAD_CELL_SIZE) / 2, hz = float(d * CITY_ROAD_CELL_SIZE) / 2;
     const float height = HeightClasses[heightClass];
     const CITY_RECT wall = CityTextureRect(CITY_TEXTURE(TEX_WALL0 + style));

@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "datakit/cdtracks.h"
+#include "datakit/city_level.h"
 #include "datakit/config_writer.h"
 #include "datakit/languages.h"
 #include "datakit/missions.h"
@@ -45,6 +46,7 @@ int main(int argc, char** argv) {
         {"sine table", WriteSineTable},
         {"sounds", WriteSoundFiles},
         {"mission scripts", WriteMissionScripts},
+        {"sample city", WriteCityLevel},
         {"CD tracks", WriteCdTracks},
         {"movies", WriteMovieFiles},
     };
