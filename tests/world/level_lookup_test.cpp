@@ -22,9 +22,12 @@ TEST_F(LevelTest, TexturesAreFoundOnTheirFirstEightLetters) {
     };
     for (const auto& c : cases) {
         const TEXTURE_DETAIL* found = FindTexture(c.name);
-        if (c.page < 0) EXPECT_EQ(found, nullptr) << c.name;
-        else ASSERT_NE(found, nullptr) << c.name;
-        if (found && c.page >= 0) EXPECT_EQ(found->page, c.page) << c.name;
+        if (c.page < 0) {
+            EXPECT_EQ(found, nullptr) << c.name;
+            continue;
+        }
+        ASSERT_NE(found, nullptr) << c.name;
+        EXPECT_EQ(found->page, c.page) << c.name;
     }
     EXPECT_EQ(FindTexture(nullptr), nullptr);
 }
