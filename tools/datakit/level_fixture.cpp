@@ -88,7 +88,10 @@ int WriteFixtureLevel(const char* outDir) {
     const std::string dir = std::string(outDir) + "/";
     CAR_COSMETICS cosmetics[COSMETICS_COUNT];
     for (int m = 0; m < COSMETICS_COUNT; m++) cosmetics[m] = FixtureCosmetic(m);
-    return WriteLevelFile(BuildFixtureLevel(), (dir + "Levels/MIAMI_01.LEV").c_str()) &&
+    // Nothing releases event models before the event runtime does, so the written level has none.
+    LEVEL_WRITER level = BuildFixtureLevel();
+    std::erase_if(level.lumps, [](const LEVEL_WRITER::LUMP& lump) { return lump.id == 13; });
+    return WriteLevelFile(level, (dir + "Levels/MIAMI_01.LEV").c_str()) &&
            WriteBytesFile((dir + "Levels/MIAMI.D3D").c_str(), EncodePagePalettes({{0, {1, 19}}, {3, {19}}, {0, {0}}})) &&
            WriteBytesFile((dir + "Levels/MIAMI_01.COS").c_str(), EncodeCosmetics(cosmetics)) &&
            WriteBytesFile((dir + "Levels/miami_01.DEN").c_str(), FixtureDenting()) &&

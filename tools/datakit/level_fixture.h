@@ -9,6 +9,6 @@ extern const char* const FixtureModelNames[6];
 constexpr int FIXTURE_EVENT_MODELS = 2;
 
 LEVEL_WRITER BuildFixtureLevel();
-// Writes "Levels\MIAMI_01.LEV", its page palettes, cosmetics, denting and "FRUSTRUM.DAT" into
-// outDir; 1 on success.
+// Writes "Levels\MIAMI_01.LEV" (the fixture without its event models), its page palettes,
+// cosmetics, denting and "FRUSTRUM.DAT" into outDir; 1 on success.
 int WriteFixtureLevel(const char* outDir);

@@ -5,6 +5,7 @@
 
 #include "datakit/config_writer.h"
 #include "datakit/languages.h"
+#include "datakit/level_fixture.h"
 #include "datakit/missions.h"
 #include "datakit/sine_table.h"
 #include "datakit/sounds.h"
@@ -43,6 +44,7 @@ int main(int argc, char** argv) {
         {"sine table", WriteSineTable},
         {"sounds", WriteSoundFiles},
         {"mission scripts", WriteMissionScripts},
+        {"Miami level", WriteFixtureLevel},
     };
     for (const STEP& step : steps) {
         if (!step.write(argv[1])) {
