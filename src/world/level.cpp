@@ -133,7 +133,7 @@ static int64_t FileLength(FILE* file) {
 // One lump: its head, its reader, and the check that the reader ended where the lump ends.
 static int ReadLump(FILE* file, int64_t fileLength, int32_t index) {
     int32_t head[2];
-    if (std::fread(head, sizeof head, 1, file) != 1) {
+    if (!ReadWithProgress(head, sizeof head, 1, file)) {
         ReportLevelDataError("LoadLevel: the file ends before the head of lump %d", int(index));
         return 0;
     }
@@ -161,7 +161,7 @@ static int ReadLump(FILE* file, int64_t fileLength, int32_t index) {
 static int ReadLumps(FILE* file) {
     const int64_t length = FileLength(file);
     int32_t count = 0;
-    if (length < 0 || std::fread(&count, sizeof count, 1, file) != 1 || count < 0 ||
+    if (length < 0 || !ReadWithProgress(&count, sizeof count, 1, file) || count < 0 ||
         int64_t(count) * LUMP_HEAD_BYTES > length - 4) {
         ReportLevelDataError("LoadLevel: the lump count %d does not fit the file's %lld bytes", int(count), (long long)length);
         return 0;

@@ -7,9 +7,8 @@
 #include "host/win32.h"
 #include "platform/general.h"
 #include "platform/startup.h"
+#include "world/level.h"
 #include "world/models.h"
-
-constexpr const char* LEVEL_DATA_CAPTION = "ERROR IN _LEVEL_ DATA";
 
 struct LUMP_RECORD {
     const uint8_t* packed;
