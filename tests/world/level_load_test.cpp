@@ -4,7 +4,7 @@
 
 #include "Engine/3dfx/model.h"
 #include "Engine/3dfx/texture_cache.h"
-#include "level_fixture.h"
+#include "level_test_fixture.h"
 #include "world/level_pages.h"
 #include "world/regions.h"
 #include "world/textures.h"

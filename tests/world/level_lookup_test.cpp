@@ -1,6 +1,6 @@
 // Textures and models found by name in a level's tables, by the matching rules of each.
 #include "datakit/model_writer.h"
-#include "level_fixture.h"
+#include "level_test_fixture.h"
 #include "world/textures.h"
 
 namespace {

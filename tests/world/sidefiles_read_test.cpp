@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "datakit/level_fixture.h"
-#include "level_fixture.h"
+#include "level_test_fixture.h"
 #include "vehicles/cosmetics.h"
 #include "vehicles/denting.h"
 #include "world/map.h"
