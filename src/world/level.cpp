@@ -8,6 +8,7 @@
 #include "Engine/3dfx/lights.h"
 #include "Engine/3dfx/texture_cache.h"
 #include "frontend/gvars.h"
+#include "host/files.h"
 #include "host/win32.h"
 #include "missions/MScript.h"
 #include "missions/modes.h"
@@ -23,7 +24,6 @@
 #include "world/regions.h"
 #include "world/roadbits.h"
 #include "world/textures.h"
-#include "host/files.h"
 
 int32_t MotelActive;
 LUMP4_RECORDS Lump4Records;

@@ -123,6 +123,15 @@ TEST_F(LevelTest, ThePlayersCarPagesFollowTheCarType) {
     EXPECT_EQ(TexturePages[6].flags, 2);  // car type 3's page is resident and kept
     ASSERT_NE(TexturePages[6].pixels, nullptr);
     EXPECT_EQ(TexturePages[7].flags, 0);  // the RAM-only pair of car type 0 is dropped too
+
+    // A pair of the player's car is resident and both its pages are kept.
+    WriteLevel(LevelOf(0, EncodeTexturePages({}, {PairEntry(PAGE_ENTRY_PLAYER_CAR, 3, 5, 6)})));
+    ASSERT_EQ(LoadLevel(), 1) << Log();
+    EXPECT_EQ(TexturePages[0].flags, 6);
+    EXPECT_EQ(TexturePages[1].flags, 14);
+    ASSERT_NE(TexturePages[1].pixels, nullptr);
+    EXPECT_EQ(static_cast<uint8_t*>(TexturePages[1].pixels)[0], 6);
+    EXPECT_EQ(RamPageBytesUsed, 2 * PAGE8_BYTES);
 }
 
 TEST_F(LevelTest, TheDrawClassFollowsTheFirstRuleThatHolds) {
