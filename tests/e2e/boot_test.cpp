@@ -76,6 +76,21 @@ uint32_t ReadWord(const std::string& bytes, size_t at, size_t width) {
     return value;
 }
 
+// Every pixel outside the loading bar across the bottom of the 640 x 480 screen is black.
+bool OnlyTheLoadingBarIsLit(const std::string& bmp) {
+    const uint32_t at = ReadWord(bmp, 10, 4), width = ReadWord(bmp, 18, 4), height = ReadWord(bmp, 22, 4);
+    const uint32_t stride = (width * 3 + 3) & ~3u;
+    for (uint32_t row = 0; row < height; row++)
+        for (uint32_t x = 0; x < width; x++) {
+            const size_t pixel = at + size_t(row) * stride + 3 * x;
+            if (pixel + 3 > bmp.size()) return false;
+            const uint32_t y = height - 1 - row;  // rows are stored bottom up
+            const bool inBar = x >= 65 && x < 575 && y >= 430 && y < 460;
+            if (!inBar && (bmp[pixel] || bmp[pixel + 1] || bmp[pixel + 2])) return false;
+        }
+    return true;
+}
+
 TEST_F(BootTest, TheScreenOpensAtTheConfiguredModeAndShotsArePresentedFrames) {
     std::vector<std::string> environment = Headless;
     environment.push_back("VARNIX_SHOTS=2,4");
@@ -90,7 +105,7 @@ TEST_F(BootTest, TheScreenOpensAtTheConfiguredModeAndShotsArePresentedFrames) {
         EXPECT_EQ(ReadWord(bmp, 18, 4), 640u) << "the sample configuration's display mode";
         EXPECT_EQ(ReadWord(bmp, 22, 4), 480u);
         EXPECT_EQ(ReadWord(bmp, 28, 2), 24u);
-        EXPECT_EQ(bmp.find_first_not_of('\0', 54), std::string::npos) << "the front end shows a cleared screen";
+        EXPECT_TRUE(OnlyTheLoadingBarIsLit(bmp)) << shot << ": the game's start shows its loading bar alone";
     }
 }
 

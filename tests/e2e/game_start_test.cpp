@@ -1,5 +1,6 @@
-// The real varnix binary starting a game headless. The level file cannot be read yet, so the
-// game start fails: the game must not be run, and play must come back to the menus cleanly.
+// The real varnix binary starting a game headless on the data kit's level: the start runs to its
+// end, the game runs, and play comes back to the menus cleanly; a level that cannot be read
+// stops the start instead.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -41,9 +42,35 @@ RUN_RESULT RunProgram(const std::string& binary, const std::vector<std::string>&
 
 size_t FindLine(const std::string& log, const std::string& line) { return log.find(line + "\n"); }
 
+TEST(GameStartTest, AGameStartsOnTheKitsLevelAndPlayReturnsToTheMenus) {
+    TestDirectory dir;
+    ASSERT_EQ(RunProgram(VARNIX_DATAKIT_BINARY, {"."}, {}).exitCode, 0);
+    RUN_RESULT run = RunProgram(VARNIX_BINARY, {}, {"VARNIX_HEADLESS=1", "VARNIX_EXIT_AFTER=5"});
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_EQ(run.errors.find("MEMORY FAULT"), std::string::npos) << run.errors;
+    EXPECT_EQ(run.errors.find("ERROR IN _LEVEL_ DATA"), std::string::npos) << run.errors;
+
+    const std::string log = ReadBytes("debug.log");
+    const size_t mission = FindLine(log, "Attempting to load: Scripts\\Missions\\Mission46.dms");
+    const size_t cosmetics = FindLine(log, "*** Cosmetics data loaded ***");
+    const size_t started = log.find("Interview 0, Training 0");
+    const size_t ended = log.find("EndGame: ");
+    ASSERT_NE(mission, std::string::npos) << log;
+    ASSERT_NE(cosmetics, std::string::npos) << log;
+    ASSERT_NE(started, std::string::npos) << log;
+    ASSERT_NE(ended, std::string::npos) << log;
+    EXPECT_LT(mission, cosmetics);
+    EXPECT_LT(cosmetics, started);
+    EXPECT_LT(started, ended);
+    EXPECT_EQ(log.find("failed to load; the game is not started"), std::string::npos) << log;
+    EXPECT_EQ(log.find("EndGame: 0 ticks"), std::string::npos) << "the game ran";
+    EXPECT_EQ(ReadBytes("STARTPOS.X").size(), 328u);
+}
+
 TEST(GameStartTest, AGameWhoseLevelCannotLoadIsNotRunAndPlayReturnsToTheMenus) {
     TestDirectory dir;
     ASSERT_EQ(RunProgram(VARNIX_DATAKIT_BINARY, {"."}, {}).exitCode, 0);
+    WriteBytes("Levels/MIAMI_01.LEV", std::string("\x01\0\0\0\x03\0\0\0\0\0\0\0", 12));
     RUN_RESULT run = RunProgram(VARNIX_BINARY, {}, {"VARNIX_HEADLESS=1", "VARNIX_EXIT_AFTER=5"});
     EXPECT_EQ(run.exitCode, 0) << run.errors;
     EXPECT_EQ(run.errors.find("MEMORY FAULT"), std::string::npos) << run.errors;

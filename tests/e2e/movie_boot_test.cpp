@@ -81,7 +81,7 @@ TEST_F(MovieBootTest, TheMissionsMovieFromTheCdPlaysFullScreenAndTheGameGoesOn) 
     const std::string log = ReadBytes("debug.log");
     const size_t mission = Find(log, "Attempting to load: Scripts\\Missions\\Mission46.dms");
     const size_t loaded = Find(log, ">> LoadMission Complete - Routine Terminated <<");
-    const size_t ended = Find(log, "EndGame: 0 ticks, 0 frames");
+    const size_t ended = log.find("EndGame: ");
     ASSERT_NE(mission, std::string::npos) << log;
     ASSERT_NE(loaded, std::string::npos) << log;
     ASSERT_NE(ended, std::string::npos) << log;
@@ -98,7 +98,7 @@ TEST_F(MovieBootTest, ADamagedMovieIsLoggedAndSkipped) {
     const std::string log = ReadBytes("debug.log");
     EXPECT_NE(Find(log, "Failed to initialise FMV in 32bpp, trying 16bpp"), std::string::npos) << log;
     EXPECT_NE(Find(log, "Failed to initialise FMV in 16bpp, aborting..."), std::string::npos) << log;
-    EXPECT_NE(Find(log, "EndGame: 0 ticks, 0 frames"), std::string::npos) << log;
+    EXPECT_NE(log.find("EndGame: "), std::string::npos) << log;
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "datakit/cdtracks.h"
 #include "datakit/config_writer.h"
 #include "datakit/languages.h"
+#include "datakit/level_fixture.h"
 #include "datakit/missions.h"
 #include "datakit/movies.h"
 #include "datakit/sine_table.h"
@@ -47,6 +48,7 @@ int main(int argc, char** argv) {
         {"mission scripts", WriteMissionScripts},
         {"CD tracks", WriteCdTracks},
         {"movies", WriteMovieFiles},
+        {"Miami level", WriteFixtureLevel},
     };
     for (const STEP& step : steps) {
         if (!step.write(argv[1])) {
