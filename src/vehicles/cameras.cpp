@@ -92,10 +92,11 @@ static void RunChaseRule() {
     SetChaseCamera(CameraTargetCar);
 }
 
-// The tripod stands on the ground under the camera, 512 up.
+// The tripod stands 512 above the ground under the camera, found where the tick left the
+// camera, so that a drawn frame cannot shift it.
 static void RunTripodRule() {
     ResetZoom();
-    CameraOffset.y = -float(GetGroundHeight(&CameraPosition)) - TRIPOD_HEIGHT;
+    if (IsCameraInControl()) CameraOffset.y = -float(GetGroundHeight(&CameraPosition)) - TRIPOD_HEIGHT;
     ChaseCameraDistance = CHASE_CAMERA_DISTANCE;
     SetTripodCamera(CameraTargetCar);
 }
