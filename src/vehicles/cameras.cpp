@@ -113,21 +113,24 @@ using CAMERA_RULE = void (*)();
 
 // Null: the camera stays where it is (the cut-scene places its own camera).
 static constexpr CAMERA_RULE CameraRules[CAMERA_MODE_COUNT] = {
-    RunChaseRule,    // 0 chase
-    RunTripodRule,   // 1 tripod
-    RunInCarRule,    // 2 in-car
-    nullptr,         // 3
-    nullptr,         // 4
-    nullptr,         // 5
-    SetFreeCamera,   // 6 free
-    nullptr,         // 7 cut-scene
-    SetBumperCamera, // 8 bumper
-    SetTargetPointCamera,  // 9 target point
+    RunChaseRule,                                          // 0 chase
+    RunTripodRule,                                         // 1 tripod
+    RunInCarRule,                                          // 2 in-car
+    nullptr,                                               // 3
+    nullptr,                                               // 4
+    nullptr,                                               // 5
+    SetFreeCamera,                                         // 6 free
+    nullptr,                                               // 7 cut-scene
+    SetBumperCamera,                                       // 8 bumper
+    SetTargetPointCamera,                                  // 9 target point
     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 10..15
-    RunFixedRule,         // 16 fixed
-    RunFixedLookingRule,  // 17 fixed, watching
+    RunFixedRule,                                          // 16 fixed
+    RunFixedLookingRule,                                   // 17 fixed, watching
 };
-static_assert(CameraRules[CAMERA_CHASE] == RunChaseRule && CameraRules[CAMERA_BUMPER] == SetBumperCamera &&
+static_assert(CameraRules[CAMERA_CHASE] == RunChaseRule && CameraRules[CAMERA_TRIPOD] == RunTripodRule &&
+              CameraRules[CAMERA_IN_CAR] == RunInCarRule && CameraRules[CAMERA_FREE] == SetFreeCamera &&
+              CameraRules[CAMERA_CUT_SCENE] == nullptr && CameraRules[CAMERA_BUMPER] == SetBumperCamera &&
+              CameraRules[CAMERA_TARGET_POINT] == SetTargetPointCamera && CameraRules[CAMERA_FIXED] == RunFixedRule &&
               CameraRules[CAMERA_FIXED_LOOKING] == RunFixedLookingRule);
 
 static void RunCameraRule() {
