@@ -158,7 +158,7 @@ static void ResetGameCounters() {
     ResetFpsCounter();
     PuppyDogCop = 0;
     CopsBatterPlayer = 0;
-    CameraLookYaw = 0;
+    LookAngle = 0;
 }
 
 // 0 when a demo mission's replay set-up cannot be read.
