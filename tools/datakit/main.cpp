@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "datakit/config_writer.h"
+#include "datakit/frontend_data.h"
 #include "datakit/languages.h"
 #include "datakit/missions.h"
 #include "datakit/sine_table.h"
@@ -43,6 +44,7 @@ int main(int argc, char** argv) {
         {"sine table", WriteSineTable},
         {"sounds", WriteSoundFiles},
         {"mission scripts", WriteMissionScripts},
+        {"front end's textures and pictures", WriteFrontEndData},
     };
     for (const STEP& step : steps) {
         if (!step.write(argv[1])) {
