@@ -44,19 +44,28 @@ size_t FindLine(const std::string& log, const std::string& line) { return log.fi
 TEST(GameStartTest, AGameWhoseLevelCannotLoadIsNotRunAndPlayReturnsToTheMenus) {
     TestDirectory dir;
     ASSERT_EQ(RunProgram(VARNIX_DATAKIT_BINARY, {"."}, {}).exitCode, 0);
-    RUN_RESULT run = RunProgram(VARNIX_BINARY, {}, {"VARNIX_HEADLESS=1", "VARNIX_EXIT_AFTER=5"});
+    // Through the menus: past the boot pictures, round the ring to "take a ride", Miami, its
+    // first drive.
+    WriteBytes("input.txt",
+               "1 SPACE down\n170 SPACE up\n"
+               "200 LEFT down\n202 LEFT up\n210 LEFT down\n212 LEFT up\n220 LEFT down\n222 LEFT up\n"
+               "240 RETURN down\n242 RETURN up\n300 RETURN down\n302 RETURN up\n340 RETURN down\n342 RETURN up\n");
+    RUN_RESULT run =
+        RunProgram(VARNIX_BINARY, {}, {"VARNIX_HEADLESS=1", "VARNIX_INPUT=input.txt", "VARNIX_EXIT_AFTER=450"});
     EXPECT_EQ(run.exitCode, 0) << run.errors;
     EXPECT_EQ(run.errors.find("MEMORY FAULT"), std::string::npos) << run.errors;
 
     const std::string log = ReadBytes("debug.log");
     const size_t mission = FindLine(log, "Attempting to load: Scripts\\Missions\\Mission46.dms");
     const size_t failed = FindLine(log, "StartGame: the level MIAMI_01.LEV failed to load; the game is not started");
-    const size_t ended = FindLine(log, "EndGame: 0 ticks, 0 frames");
+    const size_t ended = log.find("EndGame: ", failed);
     ASSERT_NE(mission, std::string::npos) << log;
     ASSERT_NE(failed, std::string::npos) << log;
     ASSERT_NE(ended, std::string::npos) << log;
     EXPECT_LT(mission, failed);
     EXPECT_LT(failed, ended) << "the half-started game is still released";
+    const std::string endLine = log.substr(ended, log.find('\n', ended) - ended);
+    EXPECT_TRUE(endLine.ends_with(", 0 frames")) << endLine << ": no frame of it was drawn";
     EXPECT_EQ(log.find("Interview "), std::string::npos) << "the start never finished";
     EXPECT_EQ(ReadBytes("STARTPOS.X").size(), 328u);
 }
