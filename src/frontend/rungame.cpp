@@ -96,7 +96,7 @@ int RunGame(int watchReplay) {
     while (more) {
         const int started = PlayOneGame();
         GameMode = GameExitCode;
-        more = started && IsScreenOpen() && ContinueAfterGame();
+        more = started && ContinueAfterGame();
     }
     InterviewActive = 0;
     TrainingGame = 0;
