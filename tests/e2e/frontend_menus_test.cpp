@@ -135,6 +135,26 @@ TEST_F(FrontEndMenusTest, APlayerPicksAFreeDriveComesBackToTheMenusAndQuits) {
     }
 }
 
+// The sample configuration has two cities unlocked: four levels of the eight.
+TEST_F(FrontEndMenusTest, ADrivingGameOffersOnlyTheUnlockedCitiesAndPlaysTheChosenMission) {
+    WriteBytes("input.txt", BuildInput({
+                                {200, "LEFT"}, {210, "LEFT"}, {220, "LEFT"}, {230, "LEFT"},  // driving games
+                                {250, "RETURN"},
+                                {280, "DOWN"}, {290, "DOWN"}, {300, "DOWN"},  // the fourth game: type 1
+                                {320, "RETURN"},
+                                {360, "DOWN"}, {370, "DOWN"}, {380, "DOWN"}, {390, "DOWN"},  // round the ring
+                                {400, "DOWN"},  // to Miami's second level
+                                {420, "RETURN"},
+                            }));
+    RUN_RESULT run = RunVarnix({"VARNIX_HEADLESS=1", "VARNIX_INPUT=input.txt", "VARNIX_EXIT_AFTER=600",
+                                "VARNIX_SHOTS=350"});
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_TRUE(MatchesPicture("frontend_level_select", ReadShot(350)))
+        << "Miami's and San Francisco's levels, the other cities' four greyed";
+    const std::string log = ReadBytes("debug.log");
+    EXPECT_NE(log.find("Attempting to load: Scripts\\Missions\\Mission91.dms\n"), std::string::npos) << log;
+}
+
 TEST_F(FrontEndMenusTest, EscapeOnTheQuitQuestionKeepsTheMenuAndTheWindowClosingEndsTheRun) {
     WriteBytes("input.txt", BuildInput({{200, "ESCAPE"}, {220, "ESCAPE"}}));
     RUN_RESULT run = RunVarnix({"VARNIX_HEADLESS=1", "VARNIX_INPUT=input.txt", "VARNIX_EXIT_AFTER=260",
