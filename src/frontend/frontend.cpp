@@ -103,8 +103,9 @@ void StopFrontEnd() {
 }
 
 // Without its textures the front end cannot show a single screen: the program ends, saying why.
+// A window closed during a game is not reopened: the menus then unwind to the end of the run.
 static void EnterFrontEnd() {
-    if (StartFrontEnd()) return;
+    if (!FrontEndWindowOpen() || StartFrontEnd()) return;
     StopFrontEnd();
     FatalError("The front end's textures DATA\\FRONTEND.TSD are missing or damaged; please reinstall.");
 }
