@@ -92,7 +92,7 @@ int RunDrivingGamesMenu() {
     texts[0] = MakeTitle(89);
     for (int n = 0; n < 7; n++) texts[1 + n] = MakeLine(320, 190 + 30 * n, 0, TEXT_CENTRED, Caption(90 + n));
     texts[8] = {};
-    LINE_MENU menu = {nullptr, texts, 1, 7, 0, 1, FocusDrivingGame, ActivateDrivingGame};
+    LINE_MENU menu = {nullptr, texts, 1, 7, 0, 1, FocusDrivingGame, ActivateDrivingGame, 0};
     const int result = RunLineMenu(&menu, 0);
     GameSelection.type = 0;
     return result;
@@ -109,7 +109,7 @@ static int ActivateLapGame(int item) {
 int RunLapGameMenu() {
     MENU_TEXT texts[4] = {MakeTitle(121), MakeLine(320, 200, 0, TEXT_CENTRED, Caption(116)),
                           MakeLine(320, 240, 0, TEXT_CENTRED, Caption(117)), {}};
-    LINE_MENU menu = {nullptr, texts, 1, 2, 0, 1, FocusLapGame, ActivateLapGame};
+    LINE_MENU menu = {nullptr, texts, 1, 2, 0, 1, FocusLapGame, ActivateLapGame, 0};
     return RunLineMenu(&menu, 0);
 }
 
@@ -156,7 +156,7 @@ int RunLevelSelect() {
     GreyLines(texts, LevelsPerCity * cities + 1, lines);
     ShowPicture(0, 0, nullptr);
     LINE_MENU menu = {LevelMapShown ? PictureStatics : nullptr, texts, 1, LevelsPerCity * cities, 2, 3, FocusLevel,
-                      StartSelectedLevel};
+                      StartSelectedLevel, 0};
     return RunLineMenu(&menu, 0);
 }
 
@@ -193,7 +193,7 @@ int RunTakeARide() {
     for (int n = 0; n < 4; n++) texts[1 + n] = MakeLine(26, 210 + 40 * n, 0, 0, Caption(112 + n));
     texts[5] = {};
     GreyLines(texts, int(CitiesUnlocked) + 1, 4);
-    LINE_MENU menu = {PictureStatics, texts, 1, int(CitiesUnlocked), 0, 1, FocusRideCity, ActivateRideCity};
+    LINE_MENU menu = {PictureStatics, texts, 1, int(CitiesUnlocked), 0, 1, FocusRideCity, ActivateRideCity, 0};
     const int result = RunLineMenu(&menu, 0);
     GameSelection.type = 0;
     OptionToggles.CarChoice = 0;
@@ -214,7 +214,7 @@ static int ActivateVariant(int item) {
 int RunFreeDriveVariant() {
     MENU_TEXT texts[4] = {MakeTitle(110), MakeLine(320, 200, 0, TEXT_CENTRED, Caption(97)),
                           MakeLine(320, 240, 0, TEXT_CENTRED, Caption(98)), {}};
-    LINE_MENU menu = {nullptr, texts, 1, 2, 0, 1, nullptr, ActivateVariant};
+    LINE_MENU menu = {nullptr, texts, 1, 2, 0, 1, nullptr, ActivateVariant, 0};
     return RunLineMenu(&menu, 0);
 }
 
@@ -301,6 +301,6 @@ static int ActivateTraining(int item) {
 int RunTraining() {
     MENU_TEXT texts[4] = {MakeTitle(101), MakeLine(26, 210, 0, 0, Caption(102)), MakeLine(26, 250, 0, 0, Caption(103)),
                           {}};
-    LINE_MENU menu = {PictureStatics, texts, 1, 2, 0, 1, FocusTraining, ActivateTraining};
+    LINE_MENU menu = {PictureStatics, texts, 1, 2, 0, 1, FocusTraining, ActivateTraining, 0};
     return RunLineMenu(&menu, 0);
 }

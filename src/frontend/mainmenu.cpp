@@ -144,7 +144,7 @@ static int RunSubmenu(int title, int firstCaption, int count, int (*activate)(in
     for (int n = 0; n < count; n++)
         texts[1 + n] = {320, int16_t(200 + 40 * n), 0, 1, Caption(firstCaption + n), 255, 255, 255};
     texts[1 + count] = {};
-    LINE_MENU menu = {nullptr, texts, 1, count, 0, 1, nullptr, activate};
+    LINE_MENU menu = {nullptr, texts, 1, count, 0, 1, nullptr, activate, 0};
     return RunLineMenu(&menu, 0);
 }
 
@@ -187,20 +187,22 @@ int RunReplaysMenu() { return RunSubmenu(104, 105, 5, ActivateReplaysLine); }
 constexpr int LOAD_SLOT_COUNT = 8;
 constexpr int SLOT_NAME_LENGTH = 64;
 
-// Title, message, then one row per slot: its label and its name on one line.
-static MENU_TEXT LoadTexts[3 + LOAD_SLOT_COUNT];
-static char SlotRows[LOAD_SLOT_COUNT][SLOT_NAME_LENGTH + 8];
+// Title, message, the slots' names, then their labels "1." .. "8.".
+constexpr int FIRST_NAME_LINE = 2;
+constexpr int FIRST_LABEL_LINE = FIRST_NAME_LINE + LOAD_SLOT_COUNT;
+static MENU_TEXT LoadTexts[FIRST_LABEL_LINE + LOAD_SLOT_COUNT + 1];
+static char SlotNames[LOAD_SLOT_COUNT][SLOT_NAME_LENGTH];
+static char SlotLabels[LOAD_SLOT_COUNT][4];
 static int SlotPresent[LOAD_SLOT_COUNT];
 static int LoadingCareers;
 
 static void ReadSlotNames() {
     for (int s = 0; s < LOAD_SLOT_COUNT; s++) {
-        char name[SLOT_NAME_LENGTH] = {};
+        char* name = SlotNames[s];
+        std::memset(name, 0, SLOT_NAME_LENGTH);
         SlotPresent[s] = LoadingCareers ? ReadSaveGameName(s, name) : ReadReplayName(s, name);
-        if (!SlotPresent[s]) std::snprintf(name, sizeof name, "%s", Caption(13));
+        if (!SlotPresent[s]) std::snprintf(name, SLOT_NAME_LENGTH, "%s", Caption(13));
         name[SLOT_NAME_LENGTH - 1] = 0;
-        std::snprintf(SlotRows[s], sizeof SlotRows[s], "%d.  %s", s + 1, name);
-        LoadTexts[2 + s].text = SlotRows[s];
     }
 }
 
@@ -210,14 +212,14 @@ static void IgnorePhase(int) {}
 // The message replaces the slot rows until Return or Escape; then the names are read again.
 static void ShowLoadMessage() {
     LoadTexts[1].text = Caption(0);
-    const char* firstRow = LoadTexts[2].text;
-    LoadTexts[2].text = nullptr;
+    const char* firstRow = LoadTexts[FIRST_NAME_LINE].text;
+    LoadTexts[FIRST_NAME_LINE].text = nullptr;
     MENU_ITEM items[2] = {{IgnorePhase, IgnorePhase, CloseMessage, 0, 0, 0, 0}, {}};
     int current = 0;
     while (!RunMenuStep(items, &current)) {
     }
     LoadTexts[1].text = "";
-    LoadTexts[2].text = firstRow;
+    LoadTexts[FIRST_NAME_LINE].text = firstRow;
     ReadSlotNames();
 }
 
@@ -248,11 +250,16 @@ static int RunLoadScreen(int careers) {
     LoadingCareers = careers;
     LoadTexts[0] = {40, 150, 0, 0, Caption(careers ? 118 : 119), 255, 255, 255};
     LoadTexts[1] = {320, 240, 0, 1, "", 255, 255, 255};
-    for (int s = 0; s < LOAD_SLOT_COUNT; s++) LoadTexts[2 + s] = {190, int16_t(200 + 25 * s), 2, 0, "", 255, 255, 255};
-    LoadTexts[2 + LOAD_SLOT_COUNT] = {};
+    for (int s = 0; s < LOAD_SLOT_COUNT; s++) {
+        const int16_t y = int16_t(200 + 25 * s);
+        std::snprintf(SlotLabels[s], sizeof SlotLabels[s], "%d.", s + 1);
+        LoadTexts[FIRST_NAME_LINE + s] = {230, y, 2, 0, SlotNames[s], 255, 255, 255};
+        LoadTexts[FIRST_LABEL_LINE + s] = {190, y, 2, 0, SlotLabels[s], 255, 255, 255};
+    }
+    LoadTexts[FIRST_LABEL_LINE + LOAD_SLOT_COUNT] = {};
     ReadSlotNames();
-    LINE_MENU menu = {nullptr, LoadTexts, 2, LOAD_SLOT_COUNT, 2, 3, nullptr,
-                      careers ? ActivateCareerSlot : ActivateReplaySlot};
+    LINE_MENU menu = {nullptr, LoadTexts, FIRST_NAME_LINE, LOAD_SLOT_COUNT, 2, 3, nullptr,
+                      careers ? ActivateCareerSlot : ActivateReplaySlot, LOAD_SLOT_COUNT};
     return RunLineMenu(&menu, 0);
 }
 

@@ -26,10 +26,15 @@ void GreyLines(MENU_TEXT* texts, int first, int last) {
 
 namespace {
 
+void SetLineFont(const LINE_MENU& menu, int item, uint8_t font) {
+    menu.texts[menu.firstLine + item].font = font;
+    if (menu.pairedLine) menu.texts[menu.firstLine + item + menu.pairedLine].font = font;
+}
+
 template <int N>
 void FocusLine(int phase) {
     LINE_MENU* menu = ActiveLineMenu;
-    menu->texts[menu->firstLine + N].font = menu->focusFont;
+    SetLineFont(*menu, N, menu->focusFont);
     if (phase == 0) {
         IdleSeconds.store(0);
         if (menu->focus) menu->focus(N);
@@ -40,7 +45,7 @@ void FocusLine(int phase) {
 // same picture whenever it is drawn.
 template <int N>
 void BlurLine(int phase) {
-    if (phase == 0) ActiveLineMenu->texts[ActiveLineMenu->firstLine + N].font = ActiveLineMenu->normalFont;
+    if (phase == 0) SetLineFont(*ActiveLineMenu, N, ActiveLineMenu->normalFont);
 }
 
 template <int N>

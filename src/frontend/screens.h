@@ -17,6 +17,7 @@ struct LINE_MENU {
     uint8_t normalFont, focusFont;
     void (*focus)(int item);  // may be null: more than the line's font on a real focus change
     int (*activate)(int item);
+    int pairedLine;  // when not 0, texts[firstLine + n + pairedLine] takes item n's font too
 };
 
 extern LINE_MENU* ActiveLineMenu;

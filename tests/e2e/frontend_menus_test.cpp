@@ -155,6 +155,15 @@ TEST_F(FrontEndMenusTest, ADrivingGameOffersOnlyTheUnlockedCitiesAndPlaysTheChos
     EXPECT_NE(log.find("Attempting to load: Scripts\\Missions\\Mission91.dms\n"), std::string::npos) << log;
 }
 
+TEST_F(FrontEndMenusTest, TheReplayLoadScreenListsEightEmptySlotsAndAnEmptySlotDoesNothing) {
+    WriteBytes("input.txt", BuildInput({{200, "RIGHT"}, {220, "RETURN"}, {250, "RETURN"}, {290, "RETURN"}}));
+    RUN_RESULT run = RunVarnix({"VARNIX_HEADLESS=1", "VARNIX_INPUT=input.txt", "VARNIX_EXIT_AFTER=330",
+                                "VARNIX_SHOTS=280,310"});
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_TRUE(MatchesPicture("frontend_replay_slots", ReadShot(280)));
+    EXPECT_EQ(ReadShot(310).pixels, ReadShot(280).pixels) << "Return on an empty slot leaves the screen as it was";
+}
+
 TEST_F(FrontEndMenusTest, EscapeOnTheQuitQuestionKeepsTheMenuAndTheWindowClosingEndsTheRun) {
     WriteBytes("input.txt", BuildInput({{200, "ESCAPE"}, {220, "ESCAPE"}}));
     RUN_RESULT run = RunVarnix({"VARNIX_HEADLESS=1", "VARNIX_INPUT=input.txt", "VARNIX_EXIT_AFTER=260",
