@@ -2,6 +2,7 @@
 // rotation without its replay files.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -85,6 +86,7 @@ TEST(AttractDemoTest, DemosWithoutTheirFilesAreSkippedInTurn) {
     TestDirectory dir;
     NextDemo = 0;
     for (const char* demo : {"DEMO0", "DEMO1", "DEMO2", "DEMO3", "DEMO0"}) {
+        std::remove("debug.log");
         PlayDemo(-1);
         EXPECT_NE(ReadBytes("debug.log").find(std::string("PlayDemo: the replay ") + demo +
                                               " cannot be loaded; the demo is skipped"),

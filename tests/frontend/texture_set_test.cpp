@@ -223,9 +223,12 @@ TEST_F(FrameBufferTest, NothingIsWrittenOutsideTheBuffer) {
         const size_t inside = right > left && bottom > top ? size_t(right - left) * size_t(bottom - top) : 0;
         EXPECT_EQ(touched, inside) << c.x << "," << c.y;
     }
-    BlitTextureRect(0, 0, 7, 0, 0, 10, 10);
-    BlitTextureRect(0, 0, -1, 0, 0, 10, 10);
-    BlitTextureRect(0, 0, 300, 0, 0, 10, 10);
+    std::memset(FrameBuffer8, 0, sizeof FrameBuffer8);
+    for (int page : {2, 7, -1, 300}) {
+        BlitTextureRect(0, 0, page, 0, 0, 10, 10);
+        BlitTextureRectBlended(0, 0, page, 0, 0, 10, 10);
+    }
+    EXPECT_EQ(At(1, 1), 0) << "a page the set did not fill, or none at all, copies nothing";
 }
 
 TEST_F(FrameBufferTest, AFillIsRoundedDownToFourPixels) {
