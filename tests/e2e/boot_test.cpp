@@ -1,54 +1,23 @@
 // The real varnix binary, run headless in a fresh copy of the sample data.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "datakit/languages.h"
+#include "support/program.h"
 #include "support/testdir.h"
 
 namespace {
 
-struct RUN_RESULT {
-    int exitCode;
-    std::string errors;
-};
-
-RUN_RESULT RunProgram(const std::string& binary, const std::vector<std::string>& args,
-                      const std::vector<std::string>& environment) {
-    std::string errorsPath = "program.stderr";
-    pid_t child = fork();
-    if (child == 0) {
-        int errors = open(errorsPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        dup2(errors, 2);
-        int nothing = open("/dev/null", O_RDONLY);
-        dup2(nothing, 0);
-        for (const std::string& setting : environment) putenv(const_cast<char*>(setting.c_str()));
-        std::vector<char*> argv{const_cast<char*>(binary.c_str())};
-        for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-        argv.push_back(nullptr);
-        execv(binary.c_str(), argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    RUN_RESULT result{WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), ReadBytes(errorsPath)};
-    std::filesystem::remove(errorsPath);
-    return result;
-}
 
 const std::vector<std::string> Headless = {"VARNIX_HEADLESS=1", "VARNIX_EXIT_AFTER=5"};
 
 class BootTest : public testing::Test {
 protected:
     void SetUp() override {
-        RUN_RESULT kit = RunProgram(VARNIX_DATAKIT_BINARY, {"."}, {});
-        ASSERT_EQ(kit.exitCode, 0) << kit.errors;
+        ASSERT_EQ(RunDataKit(), 0);
     }
     TestDirectory dir;
 };

@@ -5,6 +5,7 @@
 
 #include "datakit/cdtracks.h"
 #include "datakit/config_writer.h"
+#include "datakit/frontend_data.h"
 #include "datakit/languages.h"
 #include "datakit/level_fixture.h"
 #include "datakit/missions.h"
@@ -49,6 +50,7 @@ int main(int argc, char** argv) {
         {"CD tracks", WriteCdTracks},
         {"movies", WriteMovieFiles},
         {"Miami level", WriteFixtureLevel},
+        {"front end's textures and pictures", WriteFrontEndData},
     };
     for (const STEP& step : steps) {
         if (!step.write(argv[1])) {
