@@ -1,70 +1,214 @@
-// The front end's main loop. Until the menus exist it plays the sample data's free drive once,
-// as the menus would start it, then shows a clear screen for the time the boot pictures would
-// take, or until the player closes the window, then writes the configuration.
+// The front end's skeleton and the way into and out of the 2D menus.
 #include "frontend/frontend.h"
 
-#include "frontend/config.h"
-#include "frontend/gvars.h"
-#include "frontend/rungame.h"
+#include <cstdio>
+
+#include "Engine/3dfx/render.h"
 #include "Engine/3dfx/screen.h"
 #include "Engine/3dfx/texture_cache.h"
-#include "host/win32.h"
-#include "host/winmm.h"
+#include "frontend/bitmaps.h"
+#include "frontend/config.h"
+#include "frontend/gameselect.h"
+#include "frontend/gvars.h"
+#include "frontend/mainmenu.h"
+#include "frontend/menus.h"
+#include "frontend/rungame.h"
+#include "frontend/texturesets.h"
+#include "interface/Director.h"
+#include "interface/replays.h"
+#include "platform/cdaudio.h"
+#include "platform/fmv.h"
+#include "platform/gameloop.h"
+#include "platform/general.h"
+#include "platform/input.h"
+#include "platform/sound.h"
 #include "platform/startup.h"
+#include "platform/text.h"
 
 uint32_t JoystickBindWait;
+int32_t DemoPlaying;
+int32_t NextDemo;
+const char* const DemoNames[DEMO_COUNT + 1] = {"DEMO0", "DEMO1", "DEMO2", "DEMO3", nullptr};
 
-uint32_t FrontEnd2D;
-uint8_t FrameBuffer8[FRAME_BUFFER_WIDTH * FRAME_BUFFER_HEIGHT];
-uint8_t FrameKeyColour = 113;
-uint8_t BlendTable[256 * 256];
+constexpr int SWAP_CHAIN_BUFFERS = 4;
+constexpr int FRONT_END_PALETTE = 2;
+constexpr int OVERLAY_PALETTE = 3;
+constexpr uint8_t FRONT_END_KEY_COLOUR = 113;
+constexpr uint8_t FRONT_END_FILL_COLOUR = 255;
+constexpr int TITLE_CD_TRACK = 2;
 
-constexpr DWORD BOOT_TIME_MS = 15000;
-constexpr DWORD LOOP_WAIT_MS = 20;
-// The free drive in Miami that the sample data kit writes.
-constexpr int32_t FREE_DRIVE_MISSION = 46;
+static void ShowBootPictures() {
+    const char* const logos[3] = {LanguageIndex == 5 ? "DATA\\USCOPYRIGHT.BMP" : "DATA\\COPYRIGHT.BMP", "DATA\\VQ.BMP",
+                                  "DATA\\BRIMVAL.BMP"};
+    for (const char* logo : logos) {
+        if (!FrontEndWindowOpen()) return;
+        ClearAllBuffers(SWAP_CHAIN_BUFFERS);
+        ShowLogo(logo, LOGO_SECONDS);
+    }
+}
+
+// ---- Entering and leaving --------------------------------------------------------------------
+
+static int UseTextureSet() {
+    if (!LoadTextureSet(FRONT_END_TEXTURE_SET)) return 0;
+    if (!PalettePresent[FRONT_END_PALETTE] || !PalettePresent[OVERLAY_PALETTE]) {
+        WriteDebugLog("StartFrontEnd: DATA\\FRONTEND.TSD has no menu palettes (slots 2 and 3)");
+        return 0;
+    }
+    BuildPaletteTables(PaletteTable[OVERLAY_PALETTE], OverlayWords, FRONT_END_KEY_COLOUR, FRONT_END_FILL_COLOUR);
+    BuildPaletteTables(PaletteTable[FRONT_END_PALETTE], MenuWords, FRONT_END_KEY_COLOUR, FRONT_END_FILL_COLOUR);
+    SetPresentWords(MenuWords);
+    return 1;
+}
+
+static void LoadFrontEndFonts() {
+    LoadFont("F1_", 0, -3, 8, 2);
+    LoadFont("F2_", 1, -2, 8, 2);
+    LoadFont("F3_", 2, -2, 6, 2);
+    LoadFont("F4_", 3, -2, 6, 2);
+}
+
+int StartFrontEnd() {
+    SetListenerPosition(0.0f, 0.0f, 0.0f);
+    ReadConfig();
+    if (ScreenWidth != FRAME_BUFFER_WIDTH || ScreenHeight != FRAME_BUFFER_HEIGHT)
+        SetScreenSize(FRAME_BUFFER_WIDTH, FRAME_BUFFER_HEIGHT);
+    ClearAllBuffers(SWAP_CHAIN_BUFFERS);
+    if (RenderInterfaceReady) RenderInterface.grClipWindow(0, MENU_BAND_TOP, FRAME_BUFFER_WIDTH, MENU_BAND_BOTTOM);
+    if (!InitFrameBuffer()) FatalError("Failed to allocate display");
+    MenuInputMode = 1;
+    FrontEnd2D = 1;
+    if (!UseTextureSet()) return 0;
+    LoadFrontEndFonts();
+    TexelInset = 0.0f;
+    MenuFading = 0;
+    FreeAllSamples();
+    LoadSampleList("TITLE.DSS", 0);
+    SetReverbPreset(0);
+    if (CdMusicEnabled) PlayCDTrack(TITLE_CD_TRACK);
+    WaitFrameTicks(0);
+    MenuFrameCountdown = 1;
+    return 1;
+}
+
+void StopFrontEnd() {
+    StopIdleTimer();
+    MenuInputMode = 0;
+    FrontEnd2D = 0;
+    if (CdMusicEnabled) StopCDTrack();
+    FreeAllSamples();
+    FreeTextureSet();
+    TexelInset = 0.5f;
+    ClearAllBuffers(SWAP_CHAIN_BUFFERS);
+}
+
+// Without its textures the front end cannot show a single screen: the program ends, saying why.
+// A window closed during a game is not reopened: the menus then unwind to the end of the run.
+static void EnterFrontEnd() {
+    if (!FrontEndWindowOpen() || StartFrontEnd()) return;
+    StopFrontEnd();
+    FatalError("The front end's textures DATA\\FRONTEND.TSD are missing or damaged; please reinstall.");
+}
+
+// ---- Handing play to the games ---------------------------------------------------------------
+
+void PlayGame(int keepMission, int watchReplay) {
+    StopFrontEnd();
+    if (!keepMission) MissionNumber = 0;
+    RunGame(watchReplay);
+    EnterFrontEnd();
+}
+
+void PlayDemo(int index) {
+    const int demo = index >= 0 && index < DEMO_COUNT ? index : NextDemo;
+    if (index < 0) NextDemo = DemoNames[NextDemo + 1] ? NextDemo + 1 : 0;
+    DemoPlaying = 1;
+    DemoReplay = 1;
+    if (LoadReplayConfig(DemoNames[demo])) {
+        PlayGame(1, 1);
+    } else {
+        char line[96];
+        std::snprintf(line, sizeof line, "PlayDemo: the replay %s cannot be loaded; the demo is skipped", DemoNames[demo]);
+        WriteDebugLog(line);
+    }
+    DemoReplay = 0;
+    DemoPlaying = 0;
+}
+
+// The mission ladder is not there yet: a career plays its first mission as a career game and
+// comes back to the menus.
+constexpr int32_t FIRST_CAREER_MISSION = 1;
+
+void StartCareer(int continueSaved) {
+    StopFrontEnd();
+    if (DisplayWidth != ScreenWidth || DisplayHeight != ScreenHeight) SetScreenSize(DisplayWidth, DisplayHeight);
+    if (continueSaved) {
+        CitiesUnlocked = CitiesUnlocked > SaveGameBuffer.citiesUnlocked ? CitiesUnlocked : SaveGameBuffer.citiesUnlocked;
+        LadderRecordIndex = SaveGameBuffer.ladderRecord;
+        LadderCity = SaveGameBuffer.ladderCity;
+        LadderTriggerBits = SaveGameBuffer.ladderTriggerBits;
+        CareerCar = SaveGameBuffer.careerCar;
+        WriteConfig();
+    }
+    GameSelection.type = GAME_TYPE_CAREER;
+    MissionNumber = FIRST_CAREER_MISSION;
+    RunGame(0);
+    EnterFrontEnd();
+}
+
+// ---- The main loop ---------------------------------------------------------------------------
+
+static bool QuitQuestionOpen;
+
+// One step of the main screen; true once the player has chosen to quit (or closed the window).
+static bool StepMainMenu() {
+    ProcessWindowMessages();
+    if (!FrontEndWindowOpen()) return true;
+    PollInput();
+    if (!AppActive) {
+        IdleSeconds.store(0);
+        WaitFrameTicks(0);
+        return false;
+    }
+    if (IdleSeconds.load() >= IDLE_DEMO_SECONDS) {
+        FadeOutMenu();
+        PlayDemo(-1);
+        ShowMainMenu();
+    } else if (QuitQuestionOpen) {
+        const int result = UpdateMenu(QuitMenuItems, &QuitMenuCursor);
+        if (result == 1) return true;
+        if (result == -1) {
+            QuitQuestionOpen = false;
+            CloseQuitQuestion();
+        }
+    } else {
+        const int result = UpdateMenu(MainMenuItems, &MainMenuCursor);
+        if (result == -1) {
+            QuitQuestionOpen = true;
+            OpenQuitQuestion();
+        } else if (result == 1) {
+            ShowMainMenu();
+        }
+    }
+    GameSelection.type = 0;
+    DrawMenuFrame();
+    return false;
+}
 
 void RunFrontEnd() {
-    MissionNumber = FREE_DRIVE_MISSION;
-    RunGame(0);
-    DWORD start = timeGetTime();
-    while (IsWindow(MainWindow) && timeGetTime() - start < BOOT_TIME_MS) {
-        ProcessWindowMessages();
-        if (!AppActive) {
-            Sleep(LOOP_WAIT_MS);
-            continue;
+    ShowBootPictures();
+    if (FrontEndWindowOpen()) PlayFMV(MainWindow, 0, -1);
+    if (FrontEndWindowOpen()) {
+        EnterFrontEnd();
+        GameSelection.type = 0;
+        MainMenuCursor = 0;
+        QuitQuestionOpen = false;
+        InitMenu(MainMenuItems, 0);
+        ShowMainMenu();
+        while (!StepMainMenu()) {
         }
-        ClearScreen();
-        SwapScreen();
-        Sleep(LOOP_WAIT_MS);
+        FadeOutMenu();
+        StopFrontEnd();
     }
     WriteConfig();
-}
-
-// A page without RAM texels has nothing to copy.
-template <typename PUT>
-static void CopyTextureRect(int x, int y, int page, int u, int v, int width, int height, PUT put) {
-    if (page < 0 || page >= TEXTURE_PAGE_COUNT || !TexturePages[page].pixels) return;
-    const auto* texels = static_cast<const uint8_t*>(TexturePages[page].pixels);
-    for (int row = 0; row < height; row++) {
-        const int ty = y + row;
-        if (ty < 0 || ty >= FRAME_BUFFER_HEIGHT) continue;
-        for (int column = 0; column < width; column++) {
-            const int tx = x + column;
-            if (tx < 0 || tx >= FRAME_BUFFER_WIDTH) continue;
-            const uint8_t texel = texels[((v + row) & 255) * 256 + ((u + column) & 255)];
-            put(FrameBuffer8[ty * FRAME_BUFFER_WIDTH + tx], texel);
-        }
-    }
-}
-
-void BlitTextureRect(int x, int y, int page, int u, int v, int width, int height) {
-    CopyTextureRect(x, y, page, u, v, width, height, [](uint8_t& pixel, uint8_t texel) {
-        if (texel != FrameKeyColour) pixel = texel;
-    });
-}
-
-void BlitTextureRectBlended(int x, int y, int page, int u, int v, int width, int height) {
-    CopyTextureRect(x, y, page, u, v, width, height,
-                    [](uint8_t& pixel, uint8_t texel) { pixel = BlendTable[pixel * 256 + texel]; });
 }

@@ -1,28 +1,25 @@
-// The front end's main loop.
+// The front end's skeleton: the boot pictures and the intro movie, the main menu loop with its
+// quit question and attract demos, entering and leaving the 2D front end, and handing play to
+// the games.
 #pragma once
 
 #include <cstdint>
 
+#include "frontend/framebuffer.h"
+
+constexpr int DEMO_COUNT = 4;
+
 // 1 while the controls screen waits for a joystick button to bind.
 extern uint32_t JoystickBindWait;
+extern int32_t DemoPlaying;
+extern int32_t NextDemo;
+extern const char* const DemoNames[DEMO_COUNT + 1];
 
 void RunFrontEnd();
-
-// ---- The 2D front end's frame buffer (a temporary until the front end's screens exist) --------
-
-constexpr int FRAME_BUFFER_WIDTH = 640;
-constexpr int FRAME_BUFFER_HEIGHT = 480;
-
-// 1 while the 2D front end runs: text is then copied into FrameBuffer8 instead of drawn.
-extern uint32_t FrontEnd2D;
-// One palette index per pixel, rows FRAME_BUFFER_WIDTH apart.
-extern uint8_t FrameBuffer8[FRAME_BUFFER_WIDTH * FRAME_BUFFER_HEIGHT];
-extern uint8_t FrameKeyColour;  // the index that keyed copies leave out
-// Indexed by destination index x 256 + source index.
-extern uint8_t BlendTable[256 * 256];
-
-// Copies the rectangle at (u, v) of an 8-bit texture page (u and v wrap at 256) to (x, y) of
-// FrameBuffer8, leaving the key colour out; what falls outside the buffer is cut.
-void BlitTextureRect(int x, int y, int page, int u, int v, int width, int height);
-// The same rectangle, each destination pixel d becoming BlendTable[d x 256 + s].
-void BlitTextureRectBlended(int x, int y, int page, int u, int v, int width, int height);
+// 1 when the front end is ready; 0 when its texture set cannot be used.
+int StartFrontEnd();
+void StopFrontEnd();
+// index -1 plays the next demo of the rotation. A demo whose replay cannot be loaded is skipped.
+void PlayDemo(int index);
+void PlayGame(int keepMission, int watchReplay);
+void StartCareer(int continueSaved);

@@ -25,6 +25,7 @@ int SetDirectorMode(int mode, int option, int value) {
         FreeWaypoints();
         MenuInputMode = 0;
         RestoreSound();
+        DirectorState.words[DIRECTOR_RUNNING_WORD] = 1;
     }
     DirectorState.words[DIRECTOR_MODE_WORD] = uint32_t(mode);
     return previous;

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+constexpr int DIRECTOR_RUNNING_WORD = 23;  // 1 while replay frames advance, and in a live game
 constexpr int DIRECTOR_MODE_WORD = 24;
 constexpr int DIRECTOR_MODE_COUNT = 16;
 

@@ -1,9 +1,14 @@
-// The pause state. Until the pause menu is built the pause only stops play and the CD music:
-// nothing is shown, and nothing in it resumes or ends the game.
+// The pause state. Until the pause menu is built the pause stops play and the CD music, shows
+// nothing, and has one choice: Return quits the game, as the menu's quit item does.
 #include "interface/pause.h"
 
 #include "frontend/config.h"
+#include "frontend/rungame.h"
 #include "platform/cdaudio.h"
+#include "platform/input.h"
+#include "platform/startup.h"
+
+constexpr uint32_t SCAN_RETURN = 0x1c;
 
 int32_t GamePaused;
 int32_t FullscreenMapShown;
@@ -22,6 +27,10 @@ void UpdatePauseState() {
         ResumeCDTrack();
 }
 
-void HandlePauseMenu() {}
+void HandlePauseMenu() {
+    if (!GamePaused || !IsKeyHit(SCAN_RETURN)) return;
+    GameExitCode = EXIT_QUIT;
+    GameRunning = 0;
+}
 
 void DrawPauseMenu() {}

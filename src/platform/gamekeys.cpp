@@ -39,9 +39,6 @@ constexpr uint32_t DETAIL_CUSTOM = 4;
 
 constexpr int32_t LOOK_SIDE = 1024 << 16;
 constexpr int32_t LOOK_BACK = 2048 << 16;
-constexpr float CHASE_HEIGHT = -256.0f;
-constexpr float CHASE_DISTANCE = 1280.0f;
-constexpr int32_t CHASE_BEHIND = 2048;
 
 static bool IsKeyHeld(uint8_t code) { return KeyState[code] != 0; }
 static bool IsSlotHeld(int slot) { return IsKeyHeld(KEY_BINDINGS[slot]); }
@@ -88,18 +85,18 @@ static uint8_t GetNextCameraMode(uint8_t mode) {
 }
 
 // Looking back keeps the side of the last look.
-static int32_t GetLookYaw() {
+static int32_t GetLookAngle() {
     if (IsSlotHeld(SLOT_LOOK_LEFT)) return LOOK_SIDE;
     if (IsSlotHeld(SLOT_LOOK_RIGHT)) return -LOOK_SIDE;
-    if (IsSlotHeld(SLOT_LOOK_BACK)) return CameraLookYaw > 0 ? LOOK_BACK : -LOOK_BACK;
+    if (IsSlotHeld(SLOT_LOOK_BACK)) return LookAngle > 0 ? LOOK_BACK : -LOOK_BACK;
     return 0;
 }
 
 static void PlaceSwitchedCamera() {
     if (CameraMode == CAMERA_CHASE) {
-        ChaseCameraHeight = CHASE_HEIGHT;
-        ChaseCameraDistance = CHASE_DISTANCE;
-        ChaseCameraYawOffset = CHASE_BEHIND;
+        CameraOffset.y = CHASE_CAMERA_HEIGHT;
+        ChaseCameraDistance = CHASE_CAMERA_DISTANCE;
+        ChaseCameraYawOffset = CHASE_CAMERA_BEHIND;
     } else {
         InCarCameraCar = 0;
     }
@@ -120,7 +117,7 @@ void HandleCameraKeys() {
     if (GetDirectorMode() != 0) return;
     const bool switched = IsSlotHit(SLOT_CAMERA);
     if (switched) CameraMode = GetNextCameraMode(CameraMode);
-    CameraLookYaw = GetLookYaw();
+    LookAngle = GetLookAngle();
     if (switched) PlaceSwitchedCamera();
     HandleFixedCameraKey();
 }

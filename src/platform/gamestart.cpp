@@ -158,7 +158,7 @@ static void ResetGameCounters() {
     ResetFpsCounter();
     PuppyDogCop = 0;
     CopsBatterPlayer = 0;
-    CameraLookYaw = 0;
+    LookAngle = 0;
 }
 
 // 0 when a demo mission's replay set-up cannot be read.
@@ -465,13 +465,13 @@ static void ReleaseBlock(T*& block) {
 
 static void ReleaseLevelBlocks() {
     ReleaseBlock(JunctionLinkBlock);
-    ReleaseBlock(TextureDetails);
+    FreeTextureDetails();
     ReleaseBlock(RamPageBuffer);
     ReleaseBlock(CellInfoData);
     ReleaseBlock(RoadIdData);
     ReleaseBlock(VisibilityBlock);
     GAME_STEP(FreeRotationTable());
-    ReleaseBlock(ModelNames);
+    FreeModelNames();
     ReleaseBlock(Lump4Records.first);
     ReleaseBlock(Lump4Records.second);
     ReleaseBlock(OverheadMapPixels);

@@ -7,3 +7,6 @@ int32_t ChopperBaseYaw;
 int16_t ChopperYaw;
 int32_t ChopperStartSecond = CHOPPER_NEVER;
 int32_t ChopperFlying;
+
+float ExplosionCentre[3];
+int32_t ExplosionTimer;

@@ -1,4 +1,5 @@
-// The scripted helicopter: where the mission puts it and when it takes off.
+// The scripted helicopter: where the mission puts it and when it takes off; and where the bomb
+// box's explosion is and how far it has grown.
 #pragma once
 
 #include <cstdint>
@@ -12,3 +13,7 @@ extern int32_t ChopperBaseYaw;
 extern int16_t ChopperYaw;
 extern int32_t ChopperStartSecond;
 extern int32_t ChopperFlying;
+
+// The explosion's centre and its clock, 2 per tick.
+extern float ExplosionCentre[3];
+extern int32_t ExplosionTimer;

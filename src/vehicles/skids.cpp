@@ -50,11 +50,10 @@ void InitSkids() {
         LeadSkidRings[i].count = LeadSkidRings[i].start = 0;
     }
     const TEXTURE_DETAIL* texture = FindTexture("SKID");
+    // Without the texture the marks are drawn plain; the player's option is left as it is, so
+    // a level without it does not turn textured marks off in the saved configuration.
     SkidTextureFound = texture != nullptr;
-    if (!texture) {
-        SkidTextures = 0;
-        return;
-    }
+    if (!texture) return;
     const int32_t v = texture->v + 1, h = texture->height - 1;
     SkidTexture = {texture->page, float(texture->u), float(v), float(texture->u + texture->width), float(v + h)};
 }

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "world/level.h"  // ReadLumpBlock
+
 // A run of bytes being taken from the front; every take checks what is left.
 struct BYTE_READER {
     const uint8_t* at;
@@ -42,9 +44,6 @@ inline bool TakeInt32(BYTE_READER* reader, int32_t* value) {
     return SkipBytes(reader, 4);
 }
 
-// Reads size bytes of the lump into a new tracked block; null, logged under the reader's name,
-// when size is negative, the block cannot be had or the file ends first.
-uint8_t* ReadLumpBlock(FILE* file, int32_t size, const char* reader);
 // Reads exactly count bytes; 0 (logged) when the file ends first.
 int ReadLumpBytes(FILE* file, void* buffer, size_t count, const char* reader);
 // "Reader: what is wrong" into the debug log.

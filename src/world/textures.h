@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 
 constexpr int TEXTURE_NAME_LENGTH = 8;
 
@@ -22,3 +23,8 @@ extern int32_t TextureDetailCount;
 // The first record whose name equals the first 8 characters of name, or NULL; an empty name
 // or an empty table finds nothing.
 const TEXTURE_DETAIL* FindTexture(const char* name);
+// Releases the table's tracked block and forgets it.
+void FreeTextureDetails();
+
+// The level file's lump 5; see world/level.h.
+int LoadTextureNames(FILE* file, int32_t size);

@@ -1,54 +1,23 @@
 // The real varnix binary, run headless in a fresh copy of the sample data.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "datakit/languages.h"
+#include "support/program.h"
 #include "support/testdir.h"
 
 namespace {
 
-struct RUN_RESULT {
-    int exitCode;
-    std::string errors;
-};
-
-RUN_RESULT RunProgram(const std::string& binary, const std::vector<std::string>& args,
-                      const std::vector<std::string>& environment) {
-    std::string errorsPath = "program.stderr";
-    pid_t child = fork();
-    if (child == 0) {
-        int errors = open(errorsPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        dup2(errors, 2);
-        int nothing = open("/dev/null", O_RDONLY);
-        dup2(nothing, 0);
-        for (const std::string& setting : environment) putenv(const_cast<char*>(setting.c_str()));
-        std::vector<char*> argv{const_cast<char*>(binary.c_str())};
-        for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-        argv.push_back(nullptr);
-        execv(binary.c_str(), argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    RUN_RESULT result{WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), ReadBytes(errorsPath)};
-    std::filesystem::remove(errorsPath);
-    return result;
-}
 
 const std::vector<std::string> Headless = {"VARNIX_HEADLESS=1", "VARNIX_EXIT_AFTER=5"};
 
 class BootTest : public testing::Test {
 protected:
     void SetUp() override {
-        RUN_RESULT kit = RunProgram(VARNIX_DATAKIT_BINARY, {"."}, {});
-        ASSERT_EQ(kit.exitCode, 0) << kit.errors;
+        ASSERT_EQ(RunDataKit(), 0);
     }
     TestDirectory dir;
 };
@@ -76,6 +45,21 @@ uint32_t ReadWord(const std::string& bytes, size_t at, size_t width) {
     return value;
 }
 
+// Every pixel outside the loading bar across the bottom of the 640 x 480 screen is black.
+bool OnlyTheLoadingBarIsLit(const std::string& bmp) {
+    const uint32_t at = ReadWord(bmp, 10, 4), width = ReadWord(bmp, 18, 4), height = ReadWord(bmp, 22, 4);
+    const uint32_t stride = (width * 3 + 3) & ~3u;
+    for (uint32_t row = 0; row < height; row++)
+        for (uint32_t x = 0; x < width; x++) {
+            const size_t pixel = at + size_t(row) * stride + 3 * x;
+            if (pixel + 3 > bmp.size()) return false;
+            const uint32_t y = height - 1 - row;  // rows are stored bottom up
+            const bool inBar = x >= 65 && x < 575 && y >= 430 && y < 460;
+            if (!inBar && (bmp[pixel] || bmp[pixel + 1] || bmp[pixel + 2])) return false;
+        }
+    return true;
+}
+
 TEST_F(BootTest, TheScreenOpensAtTheConfiguredModeAndShotsArePresentedFrames) {
     std::vector<std::string> environment = Headless;
     environment.push_back("VARNIX_SHOTS=2,4");
@@ -90,7 +74,7 @@ TEST_F(BootTest, TheScreenOpensAtTheConfiguredModeAndShotsArePresentedFrames) {
         EXPECT_EQ(ReadWord(bmp, 18, 4), 640u) << "the sample configuration's display mode";
         EXPECT_EQ(ReadWord(bmp, 22, 4), 480u);
         EXPECT_EQ(ReadWord(bmp, 28, 2), 24u);
-        EXPECT_EQ(bmp.find_first_not_of('\0', 54), std::string::npos) << "the front end shows a cleared screen";
+        EXPECT_TRUE(OnlyTheLoadingBarIsLit(bmp)) << shot << ": the game's start shows its loading bar alone";
     }
 }
 

@@ -480,7 +480,7 @@ protected:
         DrawDistance = keptDraw;
         MirrorDistance = keptMirror;
         CameraMode = CAMERA_CHASE;
-        CameraLookYaw = 0;
+        LookAngle = 0;
         GameTest::TearDown();
     }
     static void ClearKeys() {
@@ -554,21 +554,21 @@ TEST_F(KeysTest, TheCameraKeyCyclesChaseInCarAndBumper) {
 TEST_F(KeysTest, LookingBackKeepsTheSideOfTheLastLook) {
     Hold(11);
     HandleCameraKeys();
-    EXPECT_EQ(CameraLookYaw, 1024 << 16);
+    EXPECT_EQ(LookAngle, 1024 << 16);
     ClearKeys();
     Hold(13);
     HandleCameraKeys();
-    EXPECT_EQ(CameraLookYaw, 2048 << 16);
+    EXPECT_EQ(LookAngle, 2048 << 16);
     ClearKeys();
     HandleCameraKeys();
-    EXPECT_EQ(CameraLookYaw, 0);
+    EXPECT_EQ(LookAngle, 0);
     Hold(12);
     HandleCameraKeys();
-    EXPECT_EQ(CameraLookYaw, -(1024 << 16));
+    EXPECT_EQ(LookAngle, -(1024 << 16));
     ClearKeys();
     Hold(13);
     HandleCameraKeys();
-    EXPECT_EQ(CameraLookYaw, -(2048 << 16));
+    EXPECT_EQ(LookAngle, -(2048 << 16));
 }
 
 TEST_F(KeysTest, TheFixedCameraKeyPlacesTheCameraThenTogglesItsZoom) {

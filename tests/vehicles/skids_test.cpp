@@ -58,7 +58,7 @@ TEST_F(SkidsTest, TheRingSizeFollowsTheDeviceAndTheTextureRectangleIsWorkedOut) 
     TextureDetailCount = 1;
     InitSkids();
     EXPECT_EQ(SkidTextureFound, 0);
-    EXPECT_EQ(SkidTextures, 0u);
+    EXPECT_EQ(SkidTextures, 1u) << "the player's option is kept for the next level";
 }
 
 TEST_F(SkidsTest, AFullRingKeepsItsNewestQuads) {

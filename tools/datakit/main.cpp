@@ -6,7 +6,9 @@
 #include "datakit/cdtracks.h"
 #include "datakit/city_level.h"
 #include "datakit/config_writer.h"
+#include "datakit/frontend_data.h"
 #include "datakit/languages.h"
+#include "datakit/level_fixture.h"
 #include "datakit/missions.h"
 #include "datakit/movies.h"
 #include "datakit/sine_table.h"
@@ -49,6 +51,8 @@ int main(int argc, char** argv) {
         {"sample city", WriteCityLevel},
         {"CD tracks", WriteCdTracks},
         {"movies", WriteMovieFiles},
+        {"Miami level", WriteFixtureLevel},
+        {"front end's textures and pictures", WriteFrontEndData},
     };
     for (const STEP& step : steps) {
         if (!step.write(argv[1])) {

@@ -218,10 +218,12 @@ void PrepareModel(MODEL* model, int32_t number);
 // ---- The level file's model lumps ----------------------------------------------------------
 
 // Lump 1: a u32 count, then per model a u32 length and the packed record. The models go into
-// one tracked arena in file order and into ModelTable; those with their own geometry are fixed
-// up before those that share. A damaged lump is refused whole with the level-data message box
+// the model arena in file order and into ModelTable; those with their own geometry are fixed
+// up before those that share. A damaged lump, or one over the table, a packed record over
+// PACKED_MODEL_LIMIT or models over the arena, is refused whole with the level-data message box
 // and leaves no model: returns the count, or -1.
 int32_t UnpackModels(const uint8_t* bytes, size_t length);
-// Lump 13 the same way, each model in a tracked allocation of its own size, into
-// EventModelTable; event models may share the geometry of level models.
+// Lump 13 the same way, each model (at most EVENT_MODEL_LIMIT bytes packed and unpacked) in a
+// tracked allocation of its own size, into EventModelTable; event models may share the geometry
+// of level models. When an allocation fails every event model is freed and 0 returned.
 int32_t UnpackEventModels(const uint8_t* bytes, size_t length);

@@ -7,9 +7,8 @@
 #include "host/win32.h"
 #include "platform/general.h"
 #include "platform/startup.h"
+#include "world/level.h"
 #include "world/models.h"
-
-constexpr const char* LEVEL_DATA_CAPTION = "ERROR IN _LEVEL_ DATA";
 
 struct LUMP_RECORD {
     const uint8_t* packed;
@@ -34,7 +33,7 @@ static uint32_t ReadLumpWord(const uint8_t* p) {
 
 // Splits the lump into its records and measures each; -1 (reported) when one is damaged.
 static int32_t ReadLumpRecords(const uint8_t* bytes, size_t length, const char* lump, int32_t limit,
-                               LUMP_RECORD* records) {
+                               int32_t recordLimit, LUMP_RECORD* records) {
     if (!bytes || length < 4) return ReportDamagedModel(lump, 0, "the lump has no model count"), -1;
     const uint32_t count = ReadLumpWord(bytes);
     if (count > uint32_t(limit)) return ReportDamagedModel(lump, 0, "the lump holds too many models"), -1;
@@ -44,9 +43,11 @@ static int32_t ReadLumpRecords(const uint8_t* bytes, size_t length, const char* 
         const uint32_t size = ReadLumpWord(bytes + at);
         at += 4;
         if (size > length - at) return ReportDamagedModel(lump, int32_t(i), "the record runs past the lump"), -1;
+        if (size > uint32_t(recordLimit)) return ReportDamagedModel(lump, int32_t(i), "the record is too large"), -1;
         MODEL_ERROR error{};
         records[i] = {bytes + at, size, MeasurePackedModel(bytes + at, size, &error)};
         if (records[i].size < 0) return ReportDamagedModel(lump, int32_t(i), error.text), -1;
+        if (records[i].size > recordLimit) return ReportDamagedModel(lump, int32_t(i), "the model is too large"), -1;
         at += size;
     }
     return int32_t(count);
@@ -65,13 +66,13 @@ static void PrepareInOrder(MODEL** table, int32_t count, bool levelModels) {
 int32_t UnpackModels(const uint8_t* bytes, size_t length) {
     FreeModelArena();
     static LUMP_RECORD records[MODEL_TABLE_SIZE];
-    const int32_t count = ReadLumpRecords(bytes, length, "model lump", MODEL_TABLE_SIZE, records);
+    const int32_t count =
+        ReadLumpRecords(bytes, length, "model lump", MODEL_TABLE_SIZE, PACKED_MODEL_LIMIT, records);
     if (count < 0) return -1;
     int64_t total = 0;
     for (int32_t i = 0; i < count; i++) total += records[i].size;
-    if (total > INT32_MAX) return ReportDamagedModel("model lump", 0, "the models are too large"), -1;
-    ModelArena = static_cast<uint8_t*>(AllocateMemory(int32_t(total ? total : 4), __FILE__, __LINE__));
-    if (!ModelArena) return -1;
+    if (total > MODEL_ARENA_BYTES) return ReportDamagedModel("model lump", 0, "the models overflow the arena"), -1;
+    if (!AllocModelArena()) return -1;
     uint8_t* out = ModelArena;
     for (int32_t i = 0; i < count; i++, out += records[i - 1].size) {
         Unpack(records[i], out);
@@ -93,13 +94,16 @@ int32_t UnpackModels(const uint8_t* bytes, size_t length) {
 int32_t UnpackEventModels(const uint8_t* bytes, size_t length) {
     FreeEventModels();
     static LUMP_RECORD records[EVENT_MODEL_TABLE_SIZE];
-    const int32_t count = ReadLumpRecords(bytes, length, "event model lump", EVENT_MODEL_TABLE_SIZE, records);
+    const int32_t count =
+        ReadLumpRecords(bytes, length, "event model lump", EVENT_MODEL_TABLE_SIZE, EVENT_MODEL_LIMIT, records);
     if (count < 0) return -1;
     for (int32_t i = 0; i < count; i++) {
         uint8_t* out = static_cast<uint8_t*>(AllocateMemory(records[i].size, __FILE__, __LINE__));
+        // The lump was read whole, so giving up here leaves the file where the next lump starts.
         if (!out) {
+            FreeEventModels();
             MessageBoxA(MainWindow, "Not enogh memory for event models!", "Memory Error!", MB_OK);
-            break;
+            return 0;
         }
         Unpack(records[i], out);
         EventModelTable[EventModelCount++] = reinterpret_cast<MODEL*>(out);

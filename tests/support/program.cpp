@@ -1,0 +1,39 @@
+#include "support/program.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "support/testdir.h"
+
+RUN_RESULT RunProgram(const std::string& binary, const std::vector<std::string>& args,
+                      const std::vector<std::string>& environment) {
+    const std::string errorsPath = "program.stderr";
+    pid_t child = fork();
+    if (child == 0) {
+        int errors = open(errorsPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(errors, 2);
+        int nothing = open("/dev/null", O_RDONLY);
+        dup2(nothing, 0);
+        for (const std::string& setting : environment) putenv(const_cast<char*>(setting.c_str()));
+        std::vector<char*> argv{const_cast<char*>(binary.c_str())};
+        for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+        argv.push_back(nullptr);
+        execv(binary.c_str(), argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    RUN_RESULT result{WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), ReadBytes(errorsPath)};
+    unlink(errorsPath.c_str());
+    return result;
+}
+
+int RunDataKit() { return RunProgram(VARNIX_DATAKIT_BINARY, {"."}, {}).exitCode; }
+
+// Past the boot pictures, round the ring to "take a ride", Miami, its first drive.
+const char* GetFreeDriveInput() {
+    return "1 SPACE down\n170 SPACE up\n"
+           "200 LEFT down\n202 LEFT up\n210 LEFT down\n212 LEFT up\n220 LEFT down\n222 LEFT up\n"
+           "240 RETURN down\n242 RETURN up\n300 RETURN down\n302 RETURN up\n340 RETURN down\n342 RETURN up\n";
+}
