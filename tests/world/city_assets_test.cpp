@@ -51,6 +51,7 @@ TEST_F(CityAssetsTest, TheGameUnpacksEveryModel) {
     EXPECT_LE(CityModels.size(), size_t(MODEL_TABLE_SIZE));
     for (size_t i = 0; i < CityModels.size(); i++) {
         ASSERT_NE(ModelTable[i], nullptr);
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(ModelTable[i]) % alignof(MODEL), 0u) << CityModels[i].name;
         EXPECT_EQ(ModelTable[i]->polygonCount, CityModels[i].polygons.size()) << CityModels[i].name;
         EXPECT_EQ(ModelTable[i]->worldFlags, CityModels[i].worldFlags);
     }

@@ -40,8 +40,9 @@ static void AppendPackedPolygon(LUMP_BYTES& out, const CITY_POLYGON& p, uint16_t
     for (int k = 0; k < 3; k++) out[at + size_t(packed.colour) + size_t(k)] = p.colour[size_t(k)];
 }
 
-// Header, vertices, planes (one per polygon), polygons; no normals, byte block or boxes.
-LUMP_BYTES PackCityMesh(const CITY_MESH& mesh) {
+// Header, vertices, planes (one per polygon), a byte block of padding bytes, polygons; no
+// normals or boxes.
+static LUMP_BYTES PackWithPadding(const CITY_MESH& mesh, uint16_t padding) {
     LUMP_BYTES out(PACKED_MODEL_HEADER_BYTES, 0);
     const uint32_t vertices = uint32_t(out.size());
     for (const auto& v : mesh.vertices)
@@ -49,6 +50,8 @@ LUMP_BYTES PackCityMesh(const CITY_MESH& mesh) {
     const uint32_t planes = uint32_t(out.size());
     for (const CITY_POLYGON& p : mesh.polygons)
         for (float f : p.plane) AppendFloat(out, f);
+    const uint32_t byteBlock = uint32_t(out.size());
+    out.resize(out.size() + padding, 0);
     const uint32_t polygons = uint32_t(out.size());
     for (size_t i = 0; i < mesh.polygons.size(); i++) AppendPackedPolygon(out, mesh.polygons[i], uint16_t(i));
     PutUint16At(out, 2, mesh.flags);
@@ -56,8 +59,19 @@ LUMP_BYTES PackCityMesh(const CITY_MESH& mesh) {
     PutUint32At(out, 8, mesh.worldFlags);
     PutUint16At(out, 20, uint32_t(mesh.vertices.size()));
     PutUint16At(out, 22, uint32_t(mesh.polygons.size()));
-    const uint32_t offsets[7] = {polygons, vertices, planes, planes, polygons, 0, 0};  // empty byte block, no normals
+    PutUint16At(out, 26, padding);
+    const uint32_t offsets[7] = {byteBlock, vertices, planes, planes, polygons, 0, 0};
     for (int i = 0; i < 7; i++) PutUint32At(out, 28 + 4 * size_t(i), offsets[i]);
+    return out;
+}
+
+// The game unpacks the level's models back to back into one arena, each at the end of the one
+// before; a run-time size that is a multiple of 8 keeps every MODEL that follows aligned for
+// its pointers. Four bytes of byte block make up the difference where needed.
+LUMP_BYTES PackCityMesh(const CITY_MESH& mesh) {
+    LUMP_BYTES out = PackWithPadding(mesh, 0);
+    const int32_t size = MeasurePackedModel(out.data(), out.size(), nullptr);
+    if (size > 0 && size % 8 != 0) out = PackWithPadding(mesh, uint16_t(8 - size % 8));
     return out;
 }
 
