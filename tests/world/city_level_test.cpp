@@ -167,6 +167,38 @@ TEST_F(CityLevelTest, EveryRoadCellHasAGroundTileAtItsHeight) {
             }
 }
 
+// A car is tested only against the objects of its own map cell, so a building is linked from
+// every map cell its footprint touches, corners included, and its model has a collision box.
+TEST_F(CityLevelTest, BuildingsAreInEveryCellTheyCover) {
+    for (int rz = 0; rz < CITY_REGIONS_DOWN; rz++)
+        for (int rx = 0; rx < CITY_REGIONS_ACROSS; rx++) {
+            FocusOnRegion(rx, rz);
+            for (int i = 0; i < CityPlan.buildingCount; i++) {
+                const CITY_BUILDING& b = CityPlan.buildings[i];
+                const uint16_t model = CityBuildingModels[size_t(i)];
+                ASSERT_FALSE(CityModels[model].boxes.empty());
+                const float x = float(CityCellCentreX(b.col0) + CityCellCentreX(b.col1)) / 2;
+                const float z = float(CityCellCentreZ(b.row0) + CityCellCentreZ(b.row1)) / 2;
+                for (const auto& [c, r] : {std::pair{b.col0, b.row0}, {b.col1, b.row0}, {b.col0, b.row1}, {b.col1, b.row1}}) {
+                    const float px = float(CityCellCentreX(c) + (c == b.col0 ? -700 : 700));
+                    const float pz = float(CityCellCentreZ(r) + (r == b.row0 ? 700 : -700));
+                    const int column = int((px + float(MapHalfWidth)) * InvCellSize);
+                    const int row = int((pz + float(MapHalfDepth)) * InvCellSize);
+                    if (column / MapRegionSize != rx || row / MapRegionSize != rz) continue;
+                    const int slot = (rx & 1) | ((rz & 1) << 1);
+                    const int index = slot * MapRegionSize * MapRegionSize + (column - rx * MapRegionSize) +
+                                      (row - rz * MapRegionSize) * MapRegionSize;
+                    bool found = false;
+                    for (int link = RegionCells[index]; link >= 0 && !found; link = CellObjectLinks[link].next) {
+                        const CELL_OBJECT& o = CellObjects[CellObjectLinks[link].object];
+                        found = o.model == model && o.x == x && o.z == z;
+                    }
+                    EXPECT_TRUE(found) << "building " << i << " missing from the cell at " << px << "," << pz;
+                }
+            }
+        }
+}
+
 // The start of the free drive lies on a lane the game sees running along the start heading.
 TEST_F(CityLevelTest, TheStartIsOnARoadTheGameKnows) {
     const CITY_START& s = CityPlan.start;

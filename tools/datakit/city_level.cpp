@@ -40,8 +40,8 @@ static void AppendPackedPolygon(LUMP_BYTES& out, const CITY_POLYGON& p, uint16_t
     for (int k = 0; k < 3; k++) out[at + size_t(packed.colour) + size_t(k)] = p.colour[size_t(k)];
 }
 
-// Header, vertices, planes (one per polygon), a byte block of padding bytes, polygons; no
-// normals or boxes.
+// Header, vertices, planes (one per polygon), a byte block of padding bytes, the collision
+// boxes, polygons; no normals.
 static LUMP_BYTES PackWithPadding(const CITY_MESH& mesh, uint16_t padding) {
     LUMP_BYTES out(PACKED_MODEL_HEADER_BYTES, 0);
     const uint32_t vertices = uint32_t(out.size());
@@ -52,6 +52,14 @@ static LUMP_BYTES PackWithPadding(const CITY_MESH& mesh, uint16_t padding) {
         for (float f : p.plane) AppendFloat(out, f);
     const uint32_t byteBlock = uint32_t(out.size());
     out.resize(out.size() + padding, 0);
+    uint32_t boxes = 0;
+    if (!mesh.boxes.empty()) {
+        boxes = uint32_t(out.size());
+        AppendInt32(out, int32_t(mesh.boxes.size()));
+        for (const CITY_BOX& b : mesh.boxes)
+            for (int16_t v : {b.type, b.x, b.y, b.z, int16_t(0), b.angle, int16_t(0), b.size1, b.size2, b.size3})
+                AppendUint16(out, uint16_t(v));
+    }
     const uint32_t polygons = uint32_t(out.size());
     for (size_t i = 0; i < mesh.polygons.size(); i++) AppendPackedPolygon(out, mesh.polygons[i], uint16_t(i));
     PutUint16At(out, 2, mesh.flags);
@@ -60,7 +68,7 @@ static LUMP_BYTES PackWithPadding(const CITY_MESH& mesh, uint16_t padding) {
     PutUint16At(out, 20, uint32_t(mesh.vertices.size()));
     PutUint16At(out, 22, uint32_t(mesh.polygons.size()));
     PutUint16At(out, 26, padding);
-    const uint32_t offsets[7] = {byteBlock, vertices, planes, planes, polygons, 0, 0};
+    const uint32_t offsets[7] = {byteBlock, vertices, planes, planes, polygons, 0, boxes};
     for (int i = 0; i < 7; i++) PutUint32At(out, 28 + 4 * size_t(i), offsets[i]);
     return out;
 }

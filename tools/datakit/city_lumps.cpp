@@ -129,16 +129,25 @@ struct PLACED_OBJECT {
     int16_t rotation;
 };
 
-static void PlaceObject(MAP_LUMP_SPEC& map, const PLACED_OBJECT& o) {
-    const int half = CITY_MAP_CELLS_ACROSS / 2 * CITY_MAP_CELL_SIZE;
-    const int cx = std::clamp(int((o.x + float(half)) / CITY_MAP_CELL_SIZE), 0, CITY_MAP_CELLS_ACROSS - 1);
-    const int cz = std::clamp(int((o.z + float(half)) / CITY_MAP_CELL_SIZE), 0, CITY_MAP_CELLS_DOWN - 1);
+constexpr int MAP_HALF = CITY_MAP_CELLS_ACROSS / 2 * CITY_MAP_CELL_SIZE;
+
+static int MapCellOf(float v, int cells) { return std::clamp(int((v + float(MAP_HALF)) / CITY_MAP_CELL_SIZE), 0, cells - 1); }
+
+static void LinkObject(MAP_LUMP_SPEC& map, int cx, int cz, uint16_t object) {
     MAP_REGION_SPEC& region = map.regions[size_t(cx / CITY_REGION_CELLS + cz / CITY_REGION_CELLS * CITY_REGIONS_ACROSS)];
     const size_t cell = size_t(cz % CITY_REGION_CELLS * CITY_REGION_CELLS + cx % CITY_REGION_CELLS);
-    const uint16_t object = uint16_t(map.statics.size() + region.objects.size());
-    region.objects.push_back({o.model, false, o.x, o.y, o.z, o.rotation});
     region.links.push_back({object, region.firstLinks[cell]});
     region.firstLinks[cell] = uint16_t(region.links.size() - 1);
+}
+
+// A region object, linked from the map cell that holds its middle. The statics must all be in
+// place first: region objects are numbered after them.
+static void PlaceObject(MAP_LUMP_SPEC& map, const PLACED_OBJECT& o) {
+    const int cx = MapCellOf(o.x, CITY_MAP_CELLS_ACROSS), cz = MapCellOf(o.z, CITY_MAP_CELLS_DOWN);
+    MAP_REGION_SPEC& region = map.regions[size_t(cx / CITY_REGION_CELLS + cz / CITY_REGION_CELLS * CITY_REGIONS_ACROSS)];
+    const uint16_t object = uint16_t(map.statics.size() + region.objects.size());
+    region.objects.push_back({o.model, false, o.x, o.y, o.z, o.rotation});
+    LinkObject(map, cx, cz, object);
 }
 
 static void PlaceGroundTiles(MAP_LUMP_SPEC& map) {
@@ -160,6 +169,8 @@ static void PlaceGroundTiles(MAP_LUMP_SPEC& map) {
 }
 
 // A building stands at the highest ground of its footprint; its walls reach below the rest.
+// Buildings are static objects, linked from every map cell their footprint touches in whatever
+// region: the car collisions look only at the objects of the car's own cell.
 static void PlaceBuildings(MAP_LUMP_SPEC& map) {
     for (int i = 0; i < CityPlan.buildingCount; i++) {
         const CITY_BUILDING& b = CityPlan.buildings[i];
@@ -167,7 +178,15 @@ static void PlaceBuildings(MAP_LUMP_SPEC& map) {
         for (int r = b.row0; r <= b.row1 + 1; r++) top = std::max(top, CityPlan.edgeHeight[r]);
         const float x = float(CityCellCentreX(b.col0) + CityCellCentreX(b.col1)) / 2;
         const float z = float(CityCellCentreZ(b.row0) + CityCellCentreZ(b.row1)) / 2;
-        PlaceObject(map, {CityBuildingModels[size_t(i)], x, float(-top), z, CityBuildingRotations[size_t(i)]});
+        const uint16_t object = uint16_t(map.statics.size());
+        map.statics.push_back({CityBuildingModels[size_t(i)], x, float(-top), z, CityBuildingRotations[size_t(i)]});
+        const float west = float(CityCellCentreX(b.col0) - CITY_ROAD_CELL_SIZE / 2);
+        const float east = float(CityCellCentreX(b.col1) + CITY_ROAD_CELL_SIZE / 2 - 1);
+        const float north = float(CityCellCentreZ(b.row0) + CITY_ROAD_CELL_SIZE / 2 - 1);
+        const float south = float(CityCellCentreZ(b.row1) - CITY_ROAD_CELL_SIZE / 2);
+        for (int cz = MapCellOf(south, CITY_MAP_CELLS_DOWN); cz <= MapCellOf(north, CITY_MAP_CELLS_DOWN); cz++)
+            for (int cx = MapCellOf(west, CITY_MAP_CELLS_ACROSS); cx <= MapCellOf(east, CITY_MAP_CELLS_ACROSS); cx++)
+                LinkObject(map, cx, cz, object);
     }
 }
 
@@ -185,8 +204,8 @@ MAP_LUMP_SPEC CityMapSpec() {
     map.regions.resize(size_t(CITY_REGIONS_ACROSS * CITY_REGIONS_DOWN));
     for (MAP_REGION_SPEC& region : map.regions)
         region.firstLinks.assign(size_t(CITY_REGION_CELLS * CITY_REGION_CELLS), CELL_LINK_END);
-    PlaceGroundTiles(map);
     PlaceBuildings(map);
+    PlaceGroundTiles(map);
     PlaceProps(map);
     return map;
 }

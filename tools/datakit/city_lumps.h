@@ -16,7 +16,7 @@ struct CITY_ROAD_LUMPS {
 ROAD_GRID_SPEC CityRoadGrid();
 CITY_ROAD_LUMPS EncodeCityRoadLumps();
 
-// Lump 2: every ground tile, sea tile, building and prop as region objects, linked from the
-// map cell that holds it. BuildCityPlan and BuildCityModels first.
+// Lump 2: the buildings as static objects linked from every map cell they cover, and every
+// ground tile, sea tile and prop as a region object. BuildCityPlan and BuildCityModels first.
 MAP_LUMP_SPEC CityMapSpec();
 LUMP_BYTES EncodeCityMapLump();

@@ -183,6 +183,7 @@ static void AddCutOut(CITY_MESH& m, float dx, float dz, float y0, float y1, cons
 
 static CITY_MESH Tree() {
     CITY_MESH m = NewMesh("TREE", FLAG_ALPHA_CUTOUT);
+    m.boxes.push_back({1, 0, -450, 0, 0, 90, 900, 90});
     AddBox(m, -45, 45, 0, -900, -45, 45, CityTextureRect(TEX_BARK), CityTextureRect(TEX_BARK));
     AddCutOut(m, 600, 0, -500, -1900, CityTextureRect(TEX_LEAVES));
     AddCutOut(m, 0, 600, -500, -1900, CityTextureRect(TEX_LEAVES));
@@ -191,6 +192,7 @@ static CITY_MESH Tree() {
 
 static CITY_MESH Fountain() {
     CITY_MESH m = NewMesh("FOUNTAIN");
+    m.boxes.push_back({0, 0, -150, 0, 0, 1800, 300, 1800});
     AddBox(m, -900, 900, 0, -300, -900, 900, CityTextureRect(TEX_STONE), CityTextureRect(TEX_WATER));
     AddBox(m, -120, 120, -300, -1100, -120, 120, CityTextureRect(TEX_STONE), CityTextureRect(TEX_STONE));
     return m;
@@ -437,6 +439,7 @@ static CITY_MESH BuildingMesh(int w, int d, int heightClass, int style) {
     CITY_MESH m = NewMesh(name, MODEL_LIT);
     const float hx = float(w * CITY_ROAD_CELL_SIZE) / 2, hz = float(d * CITY_ROAD_CELL_SIZE) / 2;
     const float height = HeightClasses[heightClass];
+    m.boxes.push_back({0, 0, int16_t(-height / 2), 0, 0, int16_t(2 * hx), int16_t(height), int16_t(2 * hz)});
     const CITY_RECT wall = CityTextureRect(CITY_TEXTURE(TEX_WALL0 + style));
     AddWall(m, -hx, -hz, hx, -hz, height, wall, {0, 0, -1});
     AddWall(m, hx, -hz, hx, hz, height, wall, {1, 0, 0});

@@ -22,12 +22,19 @@ struct CITY_POLYGON {
     std::array<float, 4> plane;  // nx, ny, nz, d: the face is seen from the side it points away from
 };
 
+// A collision box in the model's frame: type 0 a box (size 1 along x, size 3 along z at angle
+// 0), type 1 round (size 1 its diameter); size 2 the height; the centre's y is drawing-frame.
+struct CITY_BOX {
+    int16_t type, x, y, z, angle, size1, size2, size3;
+};
+
 struct CITY_MESH {
     std::string name;
     uint16_t flags;
     uint32_t worldFlags;
     std::vector<std::array<float, 3>> vertices;
     std::vector<CITY_POLYGON> polygons;
+    std::vector<CITY_BOX> boxes;
 };
 
 // Model numbers that do not depend on the plan. The surfaces come first so that their numbers
