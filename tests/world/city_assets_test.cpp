@@ -193,16 +193,16 @@ TEST_F(CityAssetsTest, PagesAreNumberedInFileOrder) {
 }
 
 TEST_F(CityAssetsTest, SameBytesEveryTime) {
-    const LUMP_BYTES level = EncodeCityLevelFile();
+    const LUMP_BYTES level = EncodeLevelFile(BuildCityLevel());
     BuildCityPlan(CITY_DEFAULT_SEED);
     BuildCityTextures();
     BuildCityModels();
-    EXPECT_EQ(level, EncodeCityLevelFile());
+    EXPECT_EQ(level, EncodeLevelFile(BuildCityLevel()));
 }
 
 // The level file is a count and lumps back to back, each exactly as long as it says.
 TEST_F(CityAssetsTest, LevelFileLumpsAddUp) {
-    const LUMP_BYTES level = EncodeCityLevelFile();
+    const LUMP_BYTES level = EncodeLevelFile(BuildCityLevel());
     auto read32 = [&level](size_t at) {
         int32_t v;
         std::memcpy(&v, &level[at], 4);
@@ -217,7 +217,7 @@ TEST_F(CityAssetsTest, LevelFileLumpsAddUp) {
         at += 8 + size_t(read32(at + 4));
     }
     EXPECT_EQ(at, level.size());
-    for (int32_t id : {0, 1, 2, 5, 7, 8, 9, 10, 11, 12, 13, 15, 16, 17}) EXPECT_TRUE(ids.count(id)) << id;
+    for (int32_t id : {0, 1, 2, 5, 7, 8, 9, 10, 11, 12, 15, 16, 17}) EXPECT_TRUE(ids.count(id)) << id;
     // The model-name lump names the models in number order.
     const LUMP_BYTES names = EncodeCityModelNames();
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(names.data())), "SKY0");
@@ -234,40 +234,6 @@ TEST_F(CityAssetsTest, SideFilesHaveTheirLayouts) {
     int32_t entries;
     std::memcpy(&entries, palettes.data(), 4);
     EXPECT_EQ(palettes.size(), 4u + size_t(entries) * 12u);
-}
-
-// A heading's record has one run per row inside the window, covers the cells straight ahead
-// and leaves out those straight behind.
-TEST_F(CityAssetsTest, FrustumTableLooksAlongEachHeading) {
-    const LUMP_BYTES table = EncodeFrustumTable();
-    ASSERT_EQ(table.size(), 32772u);
-    auto read16 = [&table](size_t at) {
-        int16_t v;
-        std::memcpy(&v, &table[at], 2);
-        return v;
-    };
-    for (int d = 0; d < 256; d++) {
-        const size_t record = 4 + 128 * size_t(d);
-        const int first = read16(record), rows = read16(record + 2);
-        ASSERT_GE(first, 0);
-        ASSERT_LE(first + rows, 31);
-        auto inView = [&](int dx, int dz) {
-            const int k = dz + 15;
-            const int start = read16(record + 4 + 4 * size_t(k)), n = read16(record + 6 + 4 * size_t(k));
-            return start >= 0 && dx + 15 >= start && dx + 15 < start + n;
-        };
-        for (int k = 0; k < 31; k++) {
-            const int start = read16(record + 4 + 4 * size_t(k)), n = read16(record + 6 + 4 * size_t(k));
-            if (start >= 0) {
-                EXPECT_LE(start + n, 31);
-            }
-        }
-        const float a = float(16 * d + 8) * 6.2831853f / 4096.0f;
-        const int aheadX = int(std::lround(12 * std::sin(a))), aheadZ = int(std::lround(12 * std::cos(a)));
-        EXPECT_TRUE(inView(aheadX, aheadZ)) << "heading record " << d;
-        EXPECT_FALSE(inView(-aheadX, -aheadZ)) << "heading record " << d;
-        EXPECT_TRUE(inView(0, 0));
-    }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "datakit/city_meshes.h"
+#include "datakit/level_writer.h"
 #include "datakit/map_lumps.h"
 
 // A model in the packed form the level file holds (what UnpackModel reads).
@@ -18,18 +19,12 @@ LUMP_BYTES EncodeCityModels();        // lump 1
 LUMP_BYTES EncodeCityTextureNames();  // lump 5
 LUMP_BYTES EncodeCityModelNames();    // lump 12
 LUMP_BYTES EncodeCityPageLists();     // lump 15
-
-struct CITY_LUMP {
-    int32_t id;
-    LUMP_BYTES data;
-};
-std::vector<CITY_LUMP> EncodeCityLumps();
-LUMP_BYTES EncodeCityLevelFile();
+LEVEL_WRITER BuildCityLevel();
 
 LUMP_BYTES EncodeCityCosmetics();  // 12 records of 364 bytes
 LUMP_BYTES EncodeCityDenting();    // 14592 bytes
 LUMP_BYTES EncodeCityPagePalettes();
-LUMP_BYTES EncodeFrustumTable();  // 32772 bytes
 
-// Builds the city from the default seed and writes the five files under outDir.
+// Builds the city from the default seed and writes "Levels\MIAMI_01.LEV", its cosmetics,
+// denting and page-palette files and "FRUSTRUM.DAT" under outDir; 1 on success.
 int WriteCityLevel(const char* outDir);

@@ -8,7 +8,6 @@
 #include "datakit/config_writer.h"
 #include "datakit/frontend_data.h"
 #include "datakit/languages.h"
-#include "datakit/level_fixture.h"
 #include "datakit/missions.h"
 #include "datakit/movies.h"
 #include "datakit/sine_table.h"
@@ -48,10 +47,9 @@ int main(int argc, char** argv) {
         {"sine table", WriteSineTable},
         {"sounds", WriteSoundFiles},
         {"mission scripts", WriteMissionScripts},
-        {"sample city", WriteCityLevel},
         {"CD tracks", WriteCdTracks},
         {"movies", WriteMovieFiles},
-        {"Miami level", WriteFixtureLevel},
+        {"sample city", WriteCityLevel},
         {"front end's textures and pictures", WriteFrontEndData},
     };
     for (const STEP& step : steps) {
