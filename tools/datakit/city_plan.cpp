@@ -368,7 +368,8 @@ static void MakeTerraces() {
 
 // ---- Start ----------------------------------------------------------------------------------
 
-// The player starts on a street along z near the middle of town, in a lane running +z.
+// The player starts on a street along z near the middle of town, in a lane running +z. There is
+// always one: the ring road's east lanes run north.
 static void ChooseStart() {
     int best = -1, bestDistance = 1 << 30;
     for (int i = 0; i < CityPlan.roadCount; i++) {

@@ -1,6 +1,8 @@
 // The sample city's texture pages, painted procedurally: 8-bit pairs drawn with the city's
 // palettes (ground, walls and props), 16-bit pages (effects and HUD, the cars, the sky) and the
 // player's car pages with their damage stages; and the named rectangles of the texture table.
+// The level's fonts ("FONT%d", "BIG%d" and the digits "BIG0".."BIG9") are not among them yet:
+// their glyphs will come from the kit's font renderer.
 #pragma once
 
 #include <cstdint>
