@@ -166,7 +166,7 @@ TEST_P(CityPlanTest, LightsAndGiveWayArms) {
     }
     EXPECT_GT(lights, 0);
     EXPECT_GT(giveWays, 0);
-    EXPECT_GE(bends, 4);  // the ring road's corners at least
+    EXPECT_GE(bends, 5);  // the ring road's corners and a bend inside
 }
 
 // Heights agree across every cell edge, and junctions and roads along x are level.

@@ -1,7 +1,8 @@
 // Laying out the sample city: streets first (a ring road round a grid of boulevards, two-way
 // and one-way streets, with the waterfront road along the quay), then the junctions and roads
-// between them, a few street sections given over to parks, then the blocks with their
-// pavements, buildings, parks and squares, and last the terraced ground with its ramps.
+// between them, a few street sections given over to parks and a few crossings turned into
+// bends, then the blocks with their pavements, buildings, parks and squares, and last the
+// terraced ground with its ramps.
 #include "datakit/city_plan.h"
 
 #include <cstring>
@@ -134,6 +135,19 @@ static void CloseSomeSections() {
                                : ArmsLeft(band, street) >= 3 && ArmsLeft(band + 1, street) >= 3;
         if (!ok) flag = false;
         else closed++;
+    }
+}
+
+// A crossing turned into a bend: its north and west sections close, leaving the south and east
+// arms, while the junctions at their other ends keep three arms or more.
+static void MakeSomeBends() {
+    const int nz = CityPlan.zStreetCount, nx = CityPlan.xStreetCount;
+    for (int tries = 0, bends = 0; tries < 40 && bends < 2; tries++) {
+        const int zi = PlanRandomIn(1, nz - 2), xj = PlanRandomIn(1, nx - 2);
+        if (ArmsLeft(zi, xj) != 4 || ArmsLeft(zi, xj - 1) < 4 || ArmsLeft(zi - 1, xj) < 4) continue;
+        ClosedZ[zi][xj - 1] = true;
+        ClosedX[xj][zi - 1] = true;
+        bends++;
     }
 }
 
@@ -395,6 +409,7 @@ void BuildCityPlan(uint32_t seed) {
     CityPlan.xStreetCount = LayStreets(CityPlan.xStreets, CITY_MARGIN, WATERFRONT_ROW);
     MakeOpenGround();
     CloseSomeSections();
+    MakeSomeBends();
     MakeJunctions();
     MakeRoads();
     SetJunctionRules();
