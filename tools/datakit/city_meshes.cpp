@@ -236,12 +236,15 @@ static CITY_MESH Wheel(const char* name, float radius, float halfWidth, CITY_TEX
 
 // ---- Cars -----------------------------------------------------------------------------------
 
-// The damage-texture groups of the body panels (Part of the player's damage rules), and the
-// swap code of each for traffic cars.
+// The body panels. Each shows one of the player's damage-texture groups, chosen so that the
+// groups the game shows for a damage zone lie where that zone is: front -x (bonnet, front -x
+// wing, front panel), front +x (bonnet, front panel, front +x wing), the -x side, the rear +x and
+// -x corners (boot, rear panel, a rear wing), the +x side. Traffic cars swap in their damaged
+// panels by the code beside each.
 enum CAR_PANEL { PANEL_BONNET, PANEL_BOOT, PANEL_FRONT, PANEL_REAR, PANEL_SIDE_FRONT_MX, PANEL_SIDE_MIDDLE_MX,
                  PANEL_SIDE_REAR_MX, PANEL_SIDE_FRONT_PX, PANEL_SIDE_MIDDLE_PX, PANEL_SIDE_REAR_PX, PANEL_GLASS,
                  PANEL_ROOF, PANEL_COUNT };
-// Body frame: +x is the body's +x side.
+// Body frame: +x is the body's +x side. Glass and roof show no damage group.
 static const uint8_t PanelGroups[PANEL_COUNT] = {0, 1, 7, 2, 4, 9, 6, 10, 5, 8, 255, 255};
 static const uint8_t PanelDamageCodes[PANEL_COUNT] = {1, 4, 2, 5, 1, 3, 4, 2, 6, 5, 0, 0};
 
