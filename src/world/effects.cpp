@@ -10,8 +10,6 @@ void InitRain(WEATHER_POOL*) {}
 void InitSnow(WEATHER_POOL*) {}
 
 void ResetEffectLists() {}
-void FadeToDay() {}
-void FadeToNight() {}
 void SpawnAmbientLitter() {}
 void UpdateFlyingObjects() {}
 void SpawnSnow() {}
@@ -21,7 +19,6 @@ void UpdateRain() {}
 void UpdateTrafficLights() {}
 void UpdateEffects() {}
 
-void AddDynamicLights() {}
 void DrawFlyingObjects(int) {}
 void DrawPedestrianShadows() {}
 void DrawSnow() {}
@@ -29,5 +26,4 @@ void DrawRain() {}
 void DrawEffects() {}
 void DrawHeadlightPools() {}
 void DrawRoadGlints() {}
-void DrawCountdown() {}
 void DrawSunFlare() {}

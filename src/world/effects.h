@@ -1,5 +1,5 @@
 // The world's moving parts: particle, light and sprite effects, thrown objects, litter, the
-// weather particles, the fades of the time of day and the traffic lights.
+// weather particles and the traffic lights.
 #pragma once
 
 #include <cstdint>
@@ -18,8 +18,6 @@ void InitSnow(WEATHER_POOL* pool);
 
 // ---- Every tick ----
 void ResetEffectLists();
-void FadeToDay();
-void FadeToNight();
 void SpawnAmbientLitter();
 void UpdateFlyingObjects();
 void SpawnSnow();
@@ -30,7 +28,6 @@ void UpdateTrafficLights();
 void UpdateEffects();
 
 // ---- Every frame ----
-void AddDynamicLights();
 void DrawFlyingObjects(int late);
 void DrawPedestrianShadows();
 void DrawSnow();
@@ -38,5 +35,4 @@ void DrawRain();
 void DrawEffects();
 void DrawHeadlightPools();
 void DrawRoadGlints();
-void DrawCountdown();
 void DrawSunFlare();
