@@ -120,7 +120,9 @@ void StartLightFade(const VECTOR& target, float targetAmbient) {
 }
 
 void EaseLight() {
-    if (LightFadeFraction < 1.0f) {
+    // 500 additions of 0.002 fall just short of 1 in floats; half a step's margin keeps a fade at
+    // its 500 steps instead of overshooting the target by one.
+    if (LightFadeFraction < 1.0f - FADE_RATE / 2) {
         LightDirection.x += LightFadeStep[0];
         LightDirection.y += LightFadeStep[1];
         LightDirection.z += LightFadeStep[2];
