@@ -6,7 +6,6 @@
 #include "interface/pause.h"
 #include "missions/MScript.h"
 #include "platform/sound.h"
-#include "world/effects.h"
 #include "world/lighting.h"
 #include "world/lightning.h"
 #include "world/map.h"

@@ -14,7 +14,6 @@
 #include "vehicles/cars.h"
 #include "vehicles/controls.h"
 #include "world/daynight.h"
-#include "world/effects.h"
 #include "world/lightning.h"
 #include "world/map.h"
 #include "world/models.h"

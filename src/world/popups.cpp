@@ -9,7 +9,6 @@
 #include "platform/draw2d.h"
 #include "platform/maths.h"
 #include "world/daynight.h"
-#include "world/effects.h"
 #include "world/models.h"
 
 MODEL* ThreeLogoModel;
