@@ -159,8 +159,6 @@ TEST(SkyColourTest, OnlyTheFlatTexturedFacesOfTheFourSkyModelsTakeTheColour) {
 
 // ---- The point lights of a night frame -------------------------------------------------------
 
-float Squared(float v) { return v * v; }
-
 class NightLightsTest : public testing::Test {
 protected:
     GAME_SOUND_READS keptReads = GameSoundReads;
