@@ -40,8 +40,11 @@
 #include "vehicles/controls.h"
 #include "vehicles/roadusers.h"
 #include "vehicles/script_cars.h"
+#include "world/daynight.h"
 #include "world/effects.h"
+#include "world/lighting.h"
 #include "world/map.h"
+#include "world/popups.h"
 #include "world/weather.h"
 
 GAME_STEP_WATCHER GameStepWatcher;
@@ -204,6 +207,7 @@ static void MoveCameraAndScenery() {
     GAME_STEP(DrawMap(0));
     if (Dawn == 1) GAME_STEP(FadeToDay());
     if (Dusk == 1) GAME_STEP(FadeToNight());
+    if (Night == 1) GAME_STEP(UpdateNightLights());
     GAME_STEP(SpawnAmbientLitter());
     if (WorldMoves()) GAME_STEP(UpdateEvents());
     GAME_STEP(UpdateFlyingObjects());

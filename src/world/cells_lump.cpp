@@ -60,13 +60,6 @@ static void ApplyMapHeader(const MAP_HEADER& h) {
     RoadTileSize = (MapCellSize / ROAD_CELL_SIZE) * MapRegionSize;
 }
 
-// The day's light; the time of day and the weather are laid over it by the lighting.
-static void SetLevelLight(const MAP_HEADER& h) {
-    AmbientLight = h.ambient;
-    SetLightVector(h.light[0], h.light[1], h.light[2]);
-    UpdateAxisFaceLight();
-}
-
 // ---- Static objects ------------------------------------------------------------------------
 
 static bool IsModelNumber(int32_t model) { return model >= 0 && model < MODEL_TABLE_SIZE; }
@@ -246,6 +239,6 @@ int LoadMapCells(FILE* file, int32_t size) {
     if (!ReadLumpBytes(file, RegionData, size_t(regionBytes), READER)) return RefuseMap();
     if (!TakeRegionBlocks(regionBytes, header.regionCount)) return RefuseMap();
     MapRegionCount = header.regionCount;
-    SetLevelLight(header);
+    SetLevelLight(header.light[0], header.light[1], header.light[2], header.ambient);
     return 1;
 }

@@ -9,8 +9,6 @@ void InitRain(WEATHER_POOL*) {}
 void InitSnow(WEATHER_POOL*) {}
 
 void ResetEffectLists() {}
-void FadeToDay() {}
-void FadeToNight() {}
 void SpawnAmbientLitter() {}
 void UpdateFlyingObjects() {}
 void SpawnSnow() {}
@@ -19,7 +17,6 @@ void SpawnRain() {}
 void UpdateRain() {}
 void UpdateEffects() {}
 
-void AddDynamicLights() {}
 void DrawFlyingObjects(int) {}
 void DrawPedestrianShadows() {}
 void DrawSnow() {}
@@ -27,5 +24,4 @@ void DrawRain() {}
 void DrawEffects() {}
 void DrawHeadlightPools() {}
 void DrawRoadGlints() {}
-void DrawCountdown() {}
 void DrawSunFlare() {}

@@ -1,5 +1,5 @@
 // The world's moving parts: particle, light and sprite effects, thrown objects, litter, the
-// weather particles and the fades of the time of day.
+// weather particles.
 #pragma once
 
 #include <cstdint>
@@ -17,8 +17,6 @@ void InitSnow(WEATHER_POOL* pool);
 
 // ---- Every tick ----
 void ResetEffectLists();
-void FadeToDay();
-void FadeToNight();
 void SpawnAmbientLitter();
 void UpdateFlyingObjects();
 void SpawnSnow();
@@ -28,7 +26,6 @@ void UpdateRain();
 void UpdateEffects();
 
 // ---- Every frame ----
-void AddDynamicLights();
 void DrawFlyingObjects(int late);
 void DrawPedestrianShadows();
 void DrawSnow();
@@ -36,5 +33,4 @@ void DrawRain();
 void DrawEffects();
 void DrawHeadlightPools();
 void DrawRoadGlints();
-void DrawCountdown();
 void DrawSunFlare();

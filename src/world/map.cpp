@@ -6,13 +6,11 @@ VIEW_SPAN_TABLE* ActiveSpanTable;
 VIEW_SPAN_TABLE* FrustumSpans;
 void* MainSpanTable;
 MODEL* LastHitObjectModel;
-SKY_COLOUR DawnSkyColour, DuskSkyColour, SkyColourBase;
+SKY_COLOUR DawnSkyColour, DuskSkyColour;
+SKY_COLOUR SkyColourBase = {128, 128, 128};
 
-void ResetEnvironment() {}
 void InitWorldObjects() {}
-void InitLevelLighting() {}
 void SetupSky() {}
-void SetSkyColour(int, int, int) {}
 void InitMirror(float) {}
 void BuildDrawSpans() {}
 void FreeMirror() {}

@@ -116,10 +116,12 @@ struct TICK_CASE {
 
 void SetEveryWorldCondition() {
     Dawn = Dusk = CreditsActive = HelicopterOn = CratesOn = Snowing = Raining = ChasePlayback = 1;
+    Night = 1;
 }
 
 void ClearEveryWorldCondition() {
     Dawn = Dusk = CreditsActive = HelicopterOn = CratesOn = Snowing = Raining = ChasePlayback = 0;
+    Night = 0;
     TrainingGame = 0;
 }
 
@@ -140,8 +142,8 @@ const TICK_CASE TickCases[] = {
     {"every world condition", SetEveryWorldCondition,
      {"ReapplyFastFPU()", "PollInput()", "HandleSystemKeys()", "HandleDirector()", "ReadPadFromKeys(&PlayerPad)",
       "UpdateMocapScene(0)", "UpdateCamera(0)", "SetupViewFrustum()", "AdvanceCredits()", "DrawMap(0)",
-      "FadeToDay()", "FadeToNight()", "SpawnAmbientLitter()", "UpdateEvents()", "UpdateFlyingObjects()",
-      "HandleHelicopter(0)", "UpdateBombBox()", "UpdateChairs()", "UpdatePedestrians()",
+      "FadeToDay()", "FadeToNight()", "UpdateNightLights()", "SpawnAmbientLitter()", "UpdateEvents()",
+      "UpdateFlyingObjects()", "HandleHelicopter(0)", "UpdateBombBox()", "UpdateChairs()", "UpdatePedestrians()",
       "ScatterPedestriansNearCops()", "SpawnSnow()", "UpdateSnow()", "UpdateReplayInput()", "UpdateTraffic()",
       "CollideCarsWithObjects()", "UpdateCops()", "CheckPlayerOffences(&Offences)", "UpdateTrafficLights()",
       "UpdatePlayerTyres(PLAYER_CAR)", "UpdateLeadCarTyres(LEAD_CAR)", "StepCarPhysics()", "CheckCarUpright()",
