@@ -351,6 +351,39 @@ static void MakeOpenGround() {
         }
 }
 
+// ---- Start ----------------------------------------------------------------------------------
+
+// Whether the street of a road along z runs on unbroken from the road to the north ring road.
+static bool RunsOnToTheNorthRing(const CITY_ROAD& road) {
+    int junction = road.ends[0];
+    while (CityPlan.junctions[junction].xStreet > 0) {
+        const int north = CityPlan.junctions[junction].arms[0];
+        if (north < 0) return false;
+        junction = CityPlan.roads[north].ends[0];
+    }
+    return true;
+}
+
+// The player starts near the middle of town in a lane running north, on a street that goes on
+// straight to the ring road, so the first drive has a long run ahead. There is always one: the
+// ring road's east lanes run north.
+static void ChooseStart() {
+    int best = -1, bestDistance = 1 << 30;
+    for (int i = 0; i < CityPlan.roadCount; i++) {
+        const CITY_ROAD& road = CityPlan.roads[i];
+        if (road.axis != 0 || !(road.laneBits & (1 << (road.lanes - 1))) || !RunsOnToTheNorthRing(road)) continue;
+        const int dc = (road.col0 + road.col1) / 2 - CITY_GRID_WIDTH / 2;
+        const int dr = (road.row0 + road.row1) / 2 - CITY_GRID_HEIGHT / 2;
+        const int distance = (dc < 0 ? -dc : dc) + (dr < 0 ? -dr : dr);
+        if (distance < bestDistance) best = i, bestDistance = distance;
+    }
+    const CITY_ROAD& road = CityPlan.roads[best];
+    CityPlan.start.road = best;
+    CityPlan.start.x = CityCellCentreX(road.col1);
+    CityPlan.start.z = CityCellCentreZ((road.row0 + road.row1) / 2);
+    CityPlan.start.heading = 0;
+}
+
 // ---- Ground ---------------------------------------------------------------------------------
 
 static bool RowCrossesStreet(int row) {
@@ -359,13 +392,19 @@ static bool RowCrossesStreet(int row) {
     return false;
 }
 
+// Rows north of the start that stay level, so that the first drive starts on the flat.
+constexpr int LEVEL_ROWS_AHEAD_OF_START = 60;
+
 // The town climbs from the quay in terraces. Ramps lie only in rows that no street along x
-// crosses, so every junction and every road along x is level.
+// crosses, so every junction and every road along x is level; nor on the first stretch ahead
+// of the start.
 static void MakeTerraces() {
     int8_t rise[CITY_GRID_HEIGHT] = {};
+    const int startRow = CityRowAt(CityPlan.start.z);
     for (int j = 0; j + 1 < CityPlan.xStreetCount; j++) {
         const int top = StreetEnd(CityPlan.xStreets[j]) + 2, bottom = CityPlan.xStreets[j + 1].first - 3;
-        if (bottom - top < 4 || !PlanChance(70)) continue;
+        const bool aheadOfStart = bottom >= startRow - LEVEL_ROWS_AHEAD_OF_START && top <= startRow + 2;
+        if (bottom - top < 4 || !PlanChance(70) || aheadOfStart) continue;
         const int at = PlanRandomIn(top, bottom - 1);
         const int8_t sign = PlanChance(20) ? -1 : 1;
         for (int r = at; r <= at + 1; r++)
@@ -378,27 +417,6 @@ static void MakeTerraces() {
         CityPlan.edgeHeight[r] = int16_t(CityPlan.edgeHeight[r + 1] + step);
         for (int c = 0; c < CITY_GRID_WIDTH; c++) CityPlan.cells[r][c].ramp = step != 0;
     }
-}
-
-// ---- Start ----------------------------------------------------------------------------------
-
-// The player starts on a street along z near the middle of town, in a lane running +z. There is
-// always one: the ring road's east lanes run north.
-static void ChooseStart() {
-    int best = -1, bestDistance = 1 << 30;
-    for (int i = 0; i < CityPlan.roadCount; i++) {
-        const CITY_ROAD& road = CityPlan.roads[i];
-        if (road.axis != 0 || !(road.laneBits & (1 << (road.lanes - 1)))) continue;
-        const int dc = (road.col0 + road.col1) / 2 - CITY_GRID_WIDTH / 2;
-        const int dr = (road.row0 + road.row1) / 2 - CITY_GRID_HEIGHT / 2;
-        const int distance = (dc < 0 ? -dc : dc) + (dr < 0 ? -dr : dr);
-        if (distance < bestDistance) best = i, bestDistance = distance;
-    }
-    const CITY_ROAD& road = CityPlan.roads[best];
-    CityPlan.start.road = best;
-    CityPlan.start.x = CityCellCentreX(road.col1);
-    CityPlan.start.z = CityCellCentreZ((road.row0 + road.row1) / 2);
-    CityPlan.start.heading = 0;
 }
 
 void BuildCityPlan(uint32_t seed) {
@@ -414,6 +432,6 @@ void BuildCityPlan(uint32_t seed) {
     MakeRoads();
     SetJunctionRules();
     MakeBlocks();
-    MakeTerraces();
     ChooseStart();
+    MakeTerraces();
 }
