@@ -215,6 +215,14 @@ TEST_P(CityPlanTest, StartIsOnALaneRunningAlongItsHeading) {
     EXPECT_EQ(road.axis, 0);
     EXPECT_EQ(s.heading, 0);
     EXPECT_TRUE((road.laneBits >> (c - road.col0)) & 1);  // this lane runs +z
+    // Straight on north the lane stays road or junction up to the ring road, on level ground
+    // for the first stretch.
+    for (int row = r; row >= CityPlan.xStreets[0].first; row--) {
+        ASSERT_NE(CityPlan.cells[row][c].road, CITY_NO_ROAD) << "row " << row;
+        if (row > r - 60) {
+            EXPECT_EQ(CityPlan.cells[row][c].ramp, 0) << "row " << row;
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, CityPlanTest, ::testing::Values(CITY_DEFAULT_SEED, 1u, 77u, 0xdeadbeefu));
