@@ -4,10 +4,10 @@
 #include <system_error>
 
 #include "datakit/cdtracks.h"
+#include "datakit/city_level.h"
 #include "datakit/config_writer.h"
 #include "datakit/frontend_data.h"
 #include "datakit/languages.h"
-#include "datakit/level_fixture.h"
 #include "datakit/missions.h"
 #include "datakit/movies.h"
 #include "datakit/sine_table.h"
@@ -49,7 +49,7 @@ int main(int argc, char** argv) {
         {"mission scripts", WriteMissionScripts},
         {"CD tracks", WriteCdTracks},
         {"movies", WriteMovieFiles},
-        {"Miami level", WriteFixtureLevel},
+        {"sample city", WriteCityLevel},
         {"front end's textures and pictures", WriteFrontEndData},
     };
     for (const STEP& step : steps) {

@@ -67,12 +67,14 @@ static const char Chase[] =
     "STOPTIMER\n"
     "MISSIONEND\n";
 
+// The start is the sample city's (CityPlan.start for the default seed): a lane running north
+// near the middle of town.
 static const char FreeDrive[] =
     "// Free drive in Miami: no objective, and the police about.\n"
     "LOADMAP \"MIAMI_01.LEV\"\n"
     "PLAYERCARTYPE 0\n"
-    "SETPLAYERPOSITION 0 0\n"
-    "SETPLAYERYROTATION 1024\n"
+    "SETPLAYERPOSITION -10500 -7500\n"
+    "SETPLAYERYROTATION 0\n"
     "EVENTSCRIPT \"MIAMI_01.DES\"\n"
     "SET MAX_COPS 2\n";
 

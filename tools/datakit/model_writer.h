@@ -22,6 +22,7 @@ struct PackedPolygon {
 struct PackedModelSpec {
     uint16_t flags = 0;
     int32_t sharedModel = OWN_GEOMETRY;
+    uint32_t worldFlags = 0;  // the attribute word: rough surface, lamp, smashable ...
     std::vector<std::array<float, 3>> vertices;
     std::vector<PLANE> planes;  // one per polygon
     std::vector<std::array<float, 3>> normals;
@@ -100,6 +101,7 @@ inline std::vector<uint8_t> WritePackedModel(const PackedModelSpec& m, PackedOff
     for (const PackedPolygon& p : m.polygons) WritePackedPolygon(out, p);
     Put16(out, 2, m.flags);
     Put32(out, 4, uint32_t(m.sharedModel));
+    Put32(out, 8, m.worldFlags);
     Put16(out, 20, uint32_t(m.vertices.size()));
     Put16(out, 22, uint32_t(m.polygons.size()));
     Put16(out, 24, uint32_t(m.normals.size()));

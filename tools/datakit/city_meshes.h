@@ -1,0 +1,90 @@
+// The sample city's models as vertex and polygon lists in the drawing frame (y down): the four
+// sky quarters, the road-surface tiles (which are also the cells' ground-patch ids), the
+// buildings the plan asks for, the park and square props, the cars in their clean, damaged and
+// low forms, the wheels and the hubcap; with the cars' cosmetics and denting tables.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "datakit/city_plan.h"
+#include "datakit/city_textures.h"
+#include "vehicles/cosmetics.h"
+
+struct CITY_POLYGON {
+    uint8_t type;  // a polygon type of the model format
+    uint8_t page;
+    std::array<uint16_t, 4> vertices;
+    std::array<std::array<uint8_t, 2>, 4> texels;
+    std::array<uint8_t, 3> colour;
+    std::array<float, 4> plane;  // nx, ny, nz, d: the face is seen from the side it points away from
+};
+
+// A collision box in the model's frame: type 0 a box (size 1 along x, size 3 along z at angle
+// 0), type 1 round (size 1 its diameter); size 2 the height; the centre's y is drawing-frame.
+struct CITY_BOX {
+    int16_t type, x, y, z, angle, size1, size2, size3;
+};
+
+struct CITY_MESH {
+    std::string name;
+    uint16_t flags;
+    uint32_t worldFlags;
+    std::vector<std::array<float, 3>> vertices;
+    std::vector<CITY_POLYGON> polygons;
+    std::vector<CITY_BOX> boxes;
+};
+
+// Model numbers that do not depend on the plan. The surfaces come first so that their numbers
+// fit the cell-info word's 10-bit patch id.
+enum CITY_MODEL : uint16_t {
+    CITY_MODEL_SKY0 = 0,  // 0..3: the sky quarters
+    CITY_MODEL_LANE = 4,
+    CITY_MODEL_LANE_RAMP,
+    CITY_MODEL_JUNCTION,
+    CITY_MODEL_PAVEMENT,
+    CITY_MODEL_PAVEMENT_RAMP,
+    CITY_MODEL_PARK,
+    CITY_MODEL_PARK_RAMP,
+    CITY_MODEL_SQUARE,
+    CITY_MODEL_SQUARE_RAMP,
+    CITY_MODEL_OPEN,
+    CITY_MODEL_OPEN_RAMP,
+    CITY_MODEL_QUAY,
+    CITY_MODEL_SEA,
+    CITY_MODEL_TREE,
+    CITY_MODEL_FOUNTAIN,
+    CITY_MODEL_BENCH,
+    CITY_MODEL_HUBCAP,
+    CITY_MODEL_CLEAN_WHEEL,
+    CITY_MODEL_FAST_WHEEL,
+    CITY_MODEL_DAMAGED_WHEEL,
+    CITY_MODEL_CARS,  // the car models follow, then the buildings
+};
+
+constexpr int CITY_CAR_MODELS = 12;  // player, police, bad guy, civilians 1..9
+constexpr int CITY_SEA_TILE_CELLS = 4;  // a sea model covers 4 x 4 road cells
+
+// Every model in model-number order, the buildings last; BuildingModel maps each of the plan's
+// buildings to its model and the rotation it is placed with.
+extern std::vector<CITY_MESH> CityModels;
+extern std::vector<uint16_t> CityBuildingModels;
+extern std::vector<int16_t> CityBuildingRotations;
+
+// The twelve cosmetics records of the city's cosmetics file, in car-model order.
+extern CAR_COSMETICS CityCosmetics[CITY_CAR_MODELS];
+
+// The denting file's three tables.
+constexpr int DENT_ZONES = 6, DENT_ZONE_VERTICES = 80, DENT_POLYGONS = 368;
+extern uint8_t CityDentVertices[CITY_CAR_MODELS][DENT_ZONES][DENT_ZONE_VERTICES];
+extern uint8_t CityShineCodes[CITY_CAR_MODELS][DENT_POLYGONS];
+extern uint8_t CityDamageCodes[CITY_CAR_MODELS][DENT_POLYGONS];
+
+// Builds every model for the current CityPlan (BuildCityPlan first).
+void BuildCityModels();
+int FindCityModel(const char* name);
+
+// The surface model of a plan cell, the one its cell-info word names.
+uint16_t CitySurfaceModel(int column, int row);
