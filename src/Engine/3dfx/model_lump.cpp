@@ -53,6 +53,10 @@ static int32_t ReadLumpRecords(const uint8_t* bytes, size_t length, const char* 
     return int32_t(count);
 }
 
+// Each model starts on an 8-byte boundary of the arena, so that its fields are aligned whatever
+// the size of the model before it.
+static int64_t GetArenaStride(int32_t size) { return (int64_t(size) + 7) & ~int64_t(7); }
+
 static bool Unpack(const LUMP_RECORD& record, uint8_t* out) {
     return UnpackModel(record.packed, record.length, out, size_t(record.size), nullptr) == record.size;
 }
@@ -70,11 +74,11 @@ int32_t UnpackModels(const uint8_t* bytes, size_t length) {
         ReadLumpRecords(bytes, length, "model lump", MODEL_TABLE_SIZE, PACKED_MODEL_LIMIT, records);
     if (count < 0) return -1;
     int64_t total = 0;
-    for (int32_t i = 0; i < count; i++) total += records[i].size;
+    for (int32_t i = 0; i < count; i++) total += GetArenaStride(records[i].size);
     if (total > MODEL_ARENA_BYTES) return ReportDamagedModel("model lump", 0, "the models overflow the arena"), -1;
     if (!AllocModelArena()) return -1;
     uint8_t* out = ModelArena;
-    for (int32_t i = 0; i < count; i++, out += records[i - 1].size) {
+    for (int32_t i = 0; i < count; i++, out += GetArenaStride(records[i - 1].size)) {
         Unpack(records[i], out);
         ModelTable[i] = reinterpret_cast<MODEL*>(out);
     }
