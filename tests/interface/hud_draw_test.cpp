@@ -1,7 +1,7 @@
 // The bars, the speedometer and the mode panel drawn through the host's Glide library on a
 // 640 x 480 screen, one virtual pixel to a pixel, with a font of the tests' own made from the
-// debug font's bitmaps ("FONT%d", 8 x 8, codes 33..127). Quads are counted on their way to the
-// library to tell which text was drawn.
+// debug font's bitmaps ("FONT%d", 8 x 8, codes 33..127; "BIG%d", the digits, 16 x 16). Quads
+// are counted on their way to the library to tell which text was drawn.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -36,6 +36,7 @@ namespace {
 constexpr int kFontPage = 6;
 constexpr uint8_t kInk = 1;
 constexpr uint8_t kKey = 113;
+constexpr int kBigTop = 32;
 constexpr int kWidth = 640, kHeight = 480;
 
 RENDER_INTERFACE Library;
@@ -50,19 +51,19 @@ struct FixtureFont {
     std::vector<TEXTURE_DETAIL> records;
     std::vector<uint8_t> page, secondPage;
 
-    void Plot(const std::array<uint8_t, 8>& bitmap, int u, int v) {
-        for (int y = 0; y < 8; y++)
-            for (int x = 0; x < 8; x++)
-                if (bitmap[size_t(y)] & (0x80 >> x)) page[size_t((v + y) * 256 + u + x)] = kInk;
+    void Plot(const std::array<uint8_t, 8>& bitmap, int u, int v, int scale = 1) {
+        for (int y = 0; y < 8 * scale; y++)
+            for (int x = 0; x < 8 * scale; x++)
+                if (bitmap[size_t(y / scale)] & (0x80 >> (x / scale))) page[size_t((v + y) * 256 + u + x)] = kInk;
     }
 
-    void Add(const char* name, int u, int v) {
+    void Add(const char* name, int u, int v, int size = 8) {
         TEXTURE_DETAIL record{};
         std::snprintf(record.name, sizeof record.name, "%s", name);
         record.page = kFontPage;
         record.u = uint8_t(u);
         record.v = uint8_t(v);
-        record.width = record.height = 8;
+        record.width = record.height = uint8_t(size);
         records.push_back(record);
     }
 
@@ -78,6 +79,13 @@ struct FixtureFont {
             char name[16];
             std::snprintf(name, sizeof name, "FONT%d", code);
             Add(name, u, v);
+        }
+        // The counters' font: digits twice the size.
+        for (int digit = 0; digit < 10; digit++) {
+            Plot(DebugFont[size_t('0' + digit)], digit * 16, kBigTop, 2);
+            char name[16];
+            std::snprintf(name, sizeof name, "BIG%d", digit);
+            Add(name, digit * 16, kBigTop, 16);
         }
     }
 };
