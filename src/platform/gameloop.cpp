@@ -16,7 +16,7 @@
 #include "host/winmm.h"
 #include "interface/Director.h"
 #include "interface/DirectorPlay.h"
-#include "interface/overlay.h"
+#include "interface/hud.h"
 #include "interface/pause.h"
 #include "interface/recording.h"
 #include "interface/replays.h"

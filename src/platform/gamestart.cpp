@@ -19,6 +19,7 @@
 #include "interface/DirectorPlay.h"
 #include "interface/Director.h"
 #include "interface/DirectorStorage.h"
+#include "interface/hud.h"
 #include "interface/overlay.h"
 #include "interface/pause.h"
 #include "interface/recording.h"

@@ -10,6 +10,7 @@
 #include "frontend/gvars.h"
 #include "host/files.h"
 #include "host/win32.h"
+#include "interface/hud.h"
 #include "missions/MScript.h"
 #include "missions/modes.h"
 #include "missions/script_files.h"
@@ -200,6 +201,7 @@ int LoadLevel() {
     SelectPalette(1);
     FindWheelModels();
     SetUpFonts();
+    InitHudBars();
     FindSeaTexture();
     return 1;
 }
