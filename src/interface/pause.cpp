@@ -147,7 +147,7 @@ void Unpause() {
 
 // ---- The page for the game's state ----------------------------------------------------------
 
-static void LogInvalidGameType() { WriteDebugLog("Pause: Invalid game type, defaulting...\n"); }
+static void LogInvalidGameType() { WriteDebugLog("Pause: Invalid game type, defaulting..."); }
 
 static PAUSE_MENU_ITEM* ChooseTrainingEndPage() {
     if (MissionNumber == DemoScript) return NextScript == -1 ? PausePageTrainingEndA : PausePageTrainingEndB;
@@ -224,7 +224,7 @@ static void GoBack() {
 }
 
 void HandlePauseMenu() {
-    if (!PauseMenu || DirectorModeActive()) return;
+    if (GetPageItemCount(PauseMenu) == 0 || DirectorModeActive()) return;
     if (FullscreenMapShown) {
         if (IsKeyHit(SCAN_ESCAPE) || IsKeyHit(SCAN_RETURN)) FullscreenMapShown = 0;
         return;
@@ -248,11 +248,17 @@ static int32_t FollowLink(const PAUSE_MENU_ITEM* table, int32_t index, uint8_t l
     return IsItemIndex(table, link) ? int32_t(link) : index;
 }
 
+static bool IsHiddenItem(const PAUSE_MENU_ITEM& item) {
+    return (HideViewReplayItem && item.text == TEXT_VIEW_REPLAY) || (HideMapItem && item.text == TEXT_MAP);
+}
+
+// Greyed items are passed over, however many stand in a row: going up from the quit item with
+// both the map and the view-replay item greyed lands on the director, not on a greyed item.
 static int32_t StepVertically(const PAUSE_MENU_ITEM* table, int32_t index, bool up) {
     auto next = [&](int32_t from) { return FollowLink(table, from, up ? table[from].up : table[from].down); };
     int32_t reached = next(index);
-    if (HideViewReplayItem && table[reached].text == TEXT_VIEW_REPLAY) reached = next(reached);
-    if (HideMapItem && table[reached].text == TEXT_MAP) reached = next(reached);
+    for (int32_t passed = 0; IsHiddenItem(table[reached]) && passed < GetPageItemCount(table); passed++)
+        reached = next(reached);
     return reached;
 }
 
@@ -307,10 +313,6 @@ static const char* GetItemText(const PAUSE_MENU_ITEM& item) {
     if (item.flags & PAUSE_TEXT_STRING) return item.string;
     if (!(item.flags & PAUSE_TEXT_NUMBER) || item.text < 0 || item.text >= TEXT_LINE_COUNT) return nullptr;
     return InterfaceText[item.text];
-}
-
-static bool IsHiddenItem(const PAUSE_MENU_ITEM& item) {
-    return (HideViewReplayItem && item.text == TEXT_VIEW_REPLAY) || (HideMapItem && item.text == TEXT_MAP);
 }
 
 static void SetItemColour(const PAUSE_MENU_ITEM* table, int32_t i) {
