@@ -22,6 +22,7 @@ class PauseSlotsTest : public PauseTest {
 protected:
     void SetUp() override {
         PauseTest::SetUp();
+        InitMemoryTracking();
         ASSERT_EQ(WriteLanguageFiles("."), 1);
         LanguageIndex = 0;
         LoadLanguage();
@@ -46,7 +47,6 @@ protected:
         for (int i = 0; i < times; i++) Hit(key);
     }
     static void WriteTemporaryReplay() {
-        InitMemoryTracking();
         std::filesystem::create_directories("REPLAYDATA/USER");
         WriteBytes("REPLAYDATA/USER/$TEMP$.CFG", std::string(64, 'c'));
         WriteBytes("REPLAYDATA/USER/$TEMP$.PADS", std::string(32, 'p'));
