@@ -3,7 +3,6 @@
 #include "interface/pause.h"
 
 #include <cstdio>
-#include <cstring>
 
 #include "Engine/3dfx/render.h"
 #include "Engine/3dfx/screen.h"
