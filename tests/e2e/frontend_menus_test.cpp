@@ -63,7 +63,8 @@ const std::vector<KEY_PRESS> FreeDriveAndQuit = {
     {240, "RETURN"},                                   // take a ride: Miami has the focus
     {300, "RETURN"},                                   // Miami: the first of its two drives
     {340, "RETURN"},                                   // the drive
-    {400, "ESCAPE"}, {410, "RETURN"},                  // the pause: quit the drive
+    {400, "ESCAPE"}, {412, "UP"},     {416, "RETURN"},  // the pause menu: round to "quit"
+    {420, "LEFT"},   {424, "RETURN"},                   // and yes: the drive ends
     {450, "ESCAPE"}, {470, "RIGHT"},  {490, "RETURN"},  // the quit question: quit
 };
 

@@ -12,6 +12,7 @@
 #include "host/mci.h"
 #include "interface/pause.h"
 #include "platform/cdaudio.h"
+#include "platform/startup.h"
 #include "support/recording.h"
 #include "support/testdir.h"
 
@@ -41,12 +42,14 @@ protected:
         SetHostAuxDevices(nullptr, -1);
         SetCDVolume(0xffff);
         CdMusicEnabled = 1;
+        GameRunning = 1;  // the pause hands the music back only to a game that goes on
     }
     void TearDown() override {
         CloseCDAudio();
         SetHostAuxDevices(nullptr, -1);
         unsetenv("VARNIX_AUDIO_OUT");
         CdMusicEnabled = 0;
+        GameRunning = 0;
     }
     static Recording Finish() {
         CloseCDAudio();

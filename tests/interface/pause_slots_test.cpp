@@ -1,0 +1,172 @@
+// The replay save slots of the pause menu: the slot list read from the save files, a name typed
+// key by key, and the replay stored through the front end's replay container.
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "datakit/languages.h"
+#include "interface/pause_fixture.h"
+#include "platform/general.h"
+#include "platform/text.h"
+#include "support/testdir.h"
+
+namespace {
+
+constexpr uint8_t KEY_A = 0x1e;
+constexpr uint8_t KEY_R = 0x13;
+constexpr uint8_t KEY_U = 0x16;
+constexpr uint8_t KEY_N = 0x31;
+constexpr uint8_t KEY_1 = 0x02;
+
+class PauseSlotsTest : public PauseTest {
+protected:
+    void SetUp() override {
+        PauseTest::SetUp();
+        InitMemoryTracking();
+        ASSERT_EQ(WriteLanguageFiles("."), 1);
+        LanguageIndex = 0;
+        LoadLanguage();
+        SetResult(OBJECTIVE_ENDED, GAME_TYPE_CAREER);
+        GameMode = 1;  // not a live game: the temporary replay is the one the test writes
+    }
+    void TearDown() override {
+        FreeLanguage();
+        PauseTest::TearDown();
+    }
+    // The passed page's save-replay item.
+    static void OpenSlots() {
+        OpenAndWait();
+        PauseMenuIndex = 3;
+        Hit(KEY_RETURN);
+    }
+    static void ChooseSlot(int slot) {
+        PauseMenuIndex = 1 + 2 * slot;
+        Hit(KEY_RETURN);
+    }
+    static void Type(uint8_t key, int times = 1) {
+        for (int i = 0; i < times; i++) Hit(key);
+    }
+    static void WriteTemporaryReplay() {
+        std::filesystem::create_directories("REPLAYDATA/USER");
+        WriteBytes("REPLAYDATA/USER/$TEMP$.CFG", std::string(64, 'c'));
+        WriteBytes("REPLAYDATA/USER/$TEMP$.PADS", std::string(32, 'p'));
+    }
+};
+
+TEST_F(PauseSlotsTest, SaveReplayListsTheEightSlotsAsEmpty) {
+    OpenSlots();
+    ASSERT_EQ(PauseMenu, PausePageSlots);
+    EXPECT_EQ(PauseMenuIndex, 1);
+    for (int slot = 0; slot < REPLAY_SLOT_NAMES; slot++) {
+        EXPECT_STREQ(ReplaySlotNames[slot], "Empty");
+        EXPECT_EQ(ReplaySlotUsed[slot], 0);
+    }
+    Hit(KEY_UP);
+    EXPECT_EQ(PauseMenuIndex, 15) << "round to the eighth slot";
+    Hit(KEY_ESCAPE);
+    EXPECT_EQ(PauseMenu, PausePagePassed);
+    EXPECT_EQ(PauseMenuIndex, 3);
+}
+
+TEST_F(PauseSlotsTest, ANameIsTypedUpToFifteenCharactersAndBackspaceTakesTheLastAway) {
+    OpenSlots();
+    ChooseSlot(2);
+    ASSERT_EQ(SlotNameEntry, 1);
+    EXPECT_EQ(SlotNameEntrySlot, 2);
+    EXPECT_STREQ(ReplaySlotNames[2], "") << "an empty slot starts from no name";
+    Type(KEY_A, 20);
+    EXPECT_EQ(std::string(ReplaySlotNames[2]), std::string(15, 'a'));
+    EXPECT_EQ(SlotNameLength, 15);
+    Type(KEY_BACKSPACE, 14);
+    Tick({KEY_LSHIFT});
+    Tick({KEY_LSHIFT, KEY_1});
+    Tick({KEY_LSHIFT, KEY_R});
+    Tick();
+    EXPECT_STREQ(ReplaySlotNames[2], "a1R");
+    Type(KEY_BACKSPACE, 5);
+    EXPECT_STREQ(ReplaySlotNames[2], "");
+    EXPECT_EQ(SlotNameLength, 0);
+    Hit(KEY_RETURN);
+    EXPECT_EQ(SlotNameEntry, 1) << "an empty name is not saved";
+    EXPECT_FALSE(PathExists("SAVES/REPLAY3.BIN"));
+    Type(KEY_R);
+    Hit(KEY_ESCAPE);
+    EXPECT_EQ(SlotNameEntry, 0);
+    EXPECT_STREQ(ReplaySlotNames[2], "Empty") << "Escape drops the edit";
+    EXPECT_EQ(PauseMenu, PausePageSlots) << "and stays on the slots";
+}
+
+TEST_F(PauseSlotsTest, ReturnStoresTheReplayUnderTheNameInItsSlot) {
+    WriteTemporaryReplay();
+    OpenSlots();
+    ChooseSlot(2);
+    Type(KEY_R);
+    Type(KEY_U);
+    Type(KEY_N);
+    Hit(KEY_RETURN);
+    EXPECT_EQ(SlotNameEntry, 0);
+    EXPECT_EQ(PauseMenu, PausePageSlots);
+    ASSERT_TRUE(PathExists("SAVES/REPLAY3.BIN"));
+    EXPECT_STREQ(ReplaySlotNames[2], "run");
+    EXPECT_EQ(ReplaySlotUsed[2], 1);
+    char stored[REPLAY_NAME_LENGTH] = {};
+    ASSERT_EQ(ReadReplayName(2, stored), 1);
+    EXPECT_STREQ(stored, "run");
+
+    ChooseSlot(2);
+    EXPECT_STREQ(ReplaySlotNames[2], "run") << "a used slot keeps its name for editing";
+    EXPECT_EQ(SlotNameLength, 3);
+}
+
+TEST_F(PauseSlotsTest, AReplayThatCannotBeStoredShowsTheMessageAndReturnsToTheSlots) {
+    OpenSlots();  // no temporary replay to store
+    ChooseSlot(0);
+    Type(KEY_A);
+    Hit(KEY_RETURN);
+    EXPECT_EQ(PauseMenu, PausePageMessage);
+    EXPECT_EQ(PauseMessageShown, 1);
+    EXPECT_FALSE(PathExists("SAVES/REPLAY1.BIN"));
+    EXPECT_STREQ(ReplaySlotNames[0], "Empty");
+    Hit(KEY_RETURN);
+    EXPECT_EQ(PauseMenu, PausePageSlots);
+    EXPECT_EQ(PauseMenuIndex, 1);
+    EXPECT_EQ(PauseMessageShown, 0);
+    Hit(KEY_ESCAPE);
+    EXPECT_EQ(PauseMenu, PausePagePassed) << "the slots still go back to their page";
+}
+
+TEST_F(PauseSlotsTest, ALongNameInASaveFileIsCutToWhatARowHolds) {
+    WriteTemporaryReplay();
+    const std::string longName(40, 'x');
+    ASSERT_EQ(SaveReplay(0, longName.c_str()), 1);
+    ASSERT_EQ(SaveReplay(1, "next"), 1);
+    ReadReplaySlotNames();
+    EXPECT_EQ(std::string(ReplaySlotNames[0]), std::string(16, 'x'));
+    EXPECT_STREQ(ReplaySlotNames[1], "next") << "the neighbouring row is untouched";
+    OpenSlots();
+    ChooseSlot(0);
+    EXPECT_EQ(SlotNameLength, 16);
+    Type(KEY_A);
+    EXPECT_EQ(SlotNameLength, 16) << "nothing is added past fifteen";
+    Type(KEY_BACKSPACE);
+    EXPECT_EQ(std::string(ReplaySlotNames[0]), std::string(15, 'x'));
+    EXPECT_STREQ(ReplaySlotNames[1], "next");
+}
+
+TEST_F(PauseSlotsTest, SlotNumbersOutsideTheEightAreRefused) {
+    OpenSlots();
+    for (int32_t index : {0, 17, 40, -3}) {
+        PauseMenuIndex = index;
+        StartNameEntry();
+        EXPECT_EQ(SlotNameEntry, 0) << index;
+    }
+    SlotNameEntry = 1;
+    SlotNameEntrySlot = 9;
+    Type(KEY_A);
+    EXPECT_EQ(SlotNameEntry, 0) << "an entry for no slot ends at once";
+    SlotNameEntrySlot = -1;
+    SaveReplayToSlot();
+    EXPECT_FALSE(PathExists("SAVES"));
+}
+
+}  // namespace
