@@ -41,6 +41,8 @@ struct DELTA {
 extern CAR_MATRIX CarMatrix[CAR_COUNT];
 
 // ---- The car model set ----
+// A car model winds each polygon so that (C - B) x (A - B) of its first three corners A, B, C is
+// its plane's normal: the dents rebuild the planes that way.
 extern MODEL* CleanModels[CAR_MODEL_COUNT];
 extern MODEL* DamagedModels[CAR_MODEL_COUNT];
 extern MODEL* LowModels[CAR_MODEL_COUNT];
@@ -53,6 +55,10 @@ extern PLANE CarPlanes[CAR_BUFFER_COUNT][CAR_POLYGON_LIMIT];
 extern uint8_t CarPolygons[CAR_BUFFER_COUNT][CAR_POLYGON_BYTES];
 extern int32_t CarHealth[CAR_BUFFER_COUNT];
 extern float DentAccumulator[CAR_VERTEX_LIMIT];
+
+// The player's car types' dent lists and shine codes, copied over model 0's rows at level start.
+extern uint8_t PlayerDentLists[18][DENT_ZONE_COUNT][DENT_ZONE_VERTICES];
+extern uint8_t PlayerShineCodes[18][CAR_POLYGON_CODES];
 
 // ---- The player's damage textures ----
 constexpr int DAMAGE_GROUP_COUNT = 11;

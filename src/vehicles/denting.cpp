@@ -46,7 +46,7 @@ static void DisableDamageTextures(const char* why) {
 
 // A page no texture of the level names and nothing is loaded into.
 static int FindUnusedPage() {
-    for (int p = TEXTURE_PAGE_COUNT - 1; p >= 0; p--) {
+    for (int p = NO_TEXTURE_PAGE - 1; p >= 0; p--) {
         const TEXTURE_PAGE& page = TexturePages[p];
         if (!page.pixels && page.slot == NO_TEXTURE_SLOT && page.flags == 0) return p;
     }
