@@ -79,7 +79,7 @@ static VECTOR HubPoint(int car, int w, const MATRIX* m) {
     hub.y += float(-c.position[1]) - CameraPosition.y;
     hub.z += float(c.position[2]) - CameraPosition.z;
     CurrentMatrix = &CameraMatrix;
-    ApplyMatrixTransposed(&hub);
+    ApplyMatrix(&hub);
     return hub;
 }
 
@@ -155,7 +155,7 @@ void DrawCar(int car, int slot) {
     BuildCarMatrix(car, &CarMatrix[car].matrix);
     VECTOR p = {world[0] - CameraPosition.x, world[1] - CameraPosition.y, world[2] - CameraPosition.z, 0.0f};
     CurrentMatrix = &CameraMatrix;
-    ApplyMatrixTransposed(&p);
+    ApplyMatrix(&p);
     const float at[3] = {p.x, p.y, p.z};
     const float fade = FadeAt(p.z);
     if (p.z > DrawDistance - 1000.0f) return;
@@ -229,7 +229,7 @@ void DrawFlyingHubcap() {
     VECTOR p = {HubcapPosition[0] - CameraPosition.x, HubcapPosition[1] - CameraPosition.y,
                 HubcapPosition[2] - CameraPosition.z, 0.0f};
     CurrentMatrix = &CameraMatrix;
-    ApplyMatrixTransposed(&p);
+    ApplyMatrix(&p);
     const float at[3] = {p.x, p.y, p.z};
     SetCarAlphaMode(1);
     DrawModel(HubcapModel, &m, at, visibility - 1);

@@ -44,7 +44,7 @@ struct SHADOW_POINT {
 static SHADOW_POINT ViewPoint(float x, float groundHeight, float z, const MATRIX* view) {
     VECTOR v = {x - CameraPosition.x, -SHADOW_LIFT - CameraPosition.y - groundHeight, z - CameraPosition.z, 0.0f};
     CurrentMatrix = view;
-    ApplyMatrixTransposed(&v);
+    ApplyMatrix(&v);
     return {v.x, v.y, v.z};
 }
 
@@ -153,9 +153,10 @@ void DrawCarShadow(int car) {
     if (OnSea(c)) return;
     if (TrainingGame && car == 1) return;
     ShadowColour = FogOn ? 128.0f : 255.0f;
+    // The mirror's view is the camera's with its x turned over.
     MATRIX mirrored = CameraMatrix;
     if (MirrorPass)
-        for (auto& row : mirrored.m) row[0] = -row[0];
+        for (float& e : mirrored.m[0]) e = -e;
     const MATRIX* view = MirrorPass ? &mirrored : &CameraMatrix;
     SetCarAlphaMode(0);
     NeedsScreenClip = 1;

@@ -42,6 +42,7 @@ public:
             auto* model = reinterpret_cast<MODEL*>(out);
             FixupModel(model);
             ComputeModelRadius(model, 0);
+            MarkSharedPlanes(model);  // as the level load leaves them: who owns which plane
             ModelTable[i] = model;
             names.insert(names.end(), models[i].first.begin(), models[i].first.end());
             names.push_back('\0');
