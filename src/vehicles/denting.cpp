@@ -102,11 +102,20 @@ void InitDamageTextures() {
     LoadTexturePage16(own, DamagePage);
 }
 
-void FreeDamageTexturePage() {
-    if (DamageOwnPage >= 0 && TexturePages[DamageOwnPage].pixels == DamagePage) {
-        TexturePages[DamageOwnPage].pixels = nullptr;
-        TexturePages[DamageOwnPage].flags = 0;
+// The own page's texture memory is given back with the block, so that nothing downloads from it.
+static void ForgetOwnPage(TEXTURE_PAGE& page) {
+    if (page.slot < TEXTURE_SLOT_COUNT) {
+        for (int s = page.slot; s < page.slot + 2 && s < TEXTURE_SLOT_COUNT; s++) {
+            TextureSlots[s].flags &= SLOT_UNUSABLE;
+            TextureSlots[s].page = NO_TEXTURE_PAGE;
+            TextureSlots[s].info.data = nullptr;
+        }
     }
+    page = TEXTURE_PAGE{0, NO_TEXTURE_SLOT, nullptr, NO_TEXTURE_ADDRESS, nullptr};
+}
+
+void FreeDamageTexturePage() {
+    if (DamageOwnPage >= 0 && TexturePages[DamageOwnPage].pixels == DamagePage) ForgetOwnPage(TexturePages[DamageOwnPage]);
     FreeMemory(DamagePage);
     DamagePage = nullptr;
     DamageSourcePage = DamageOwnPage = -1;

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "Engine/3dfx/draw_model.h"
@@ -298,6 +299,16 @@ TEST_F(CarPicture, ThePlayersDamageTexturesArePaintedOnAPageOfTheirOwn) {
     EXPECT_EQ(painted[8 * 256 + 8], 0x7c00) << "outside it the page is the clean page";
     EXPECT_EQ(pages[CLEAN_TEXTURE_PAGE][20 * 256 + 20], 0x7c00) << "the level's page is untouched";
     EXPECT_EQ(TexturePages[CLEAN_TEXTURE_PAGE].pixels, pages[CLEAN_TEXTURE_PAGE].data());
+
+    for (const auto& [damage, stage] : {std::pair{3413, 4}, std::pair{3414, 5}, std::pair{4095, 5}}) {
+        Cars[0].damageZones[0] = damage;
+        DentCar(-1);
+        EXPECT_EQ(DamageStage[0], stage) << damage;
+    }
+    const int own = DamageOwnPage;
+    FreeDamageTexturePage();
+    EXPECT_EQ(TexturePages[own].pixels, nullptr) << "nothing is left to download from the freed page";
+    EXPECT_EQ(TexturePages[own].slot, NO_TEXTURE_SLOT);
 }
 
 TEST_F(CarPicture, MissingDamageTexturesOrPagesTurnTheDamageTexturesOff) {
