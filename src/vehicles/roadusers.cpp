@@ -8,19 +8,13 @@ int32_t EndOrbitTicks;
 int32_t PedestrianCounter;
 int32_t BombTriggered;
 
-void CopyPlayerCarCosmetics() {}
 void BuildSpawnRing() {}
-void InitCarShadow() {}
 void PlaceStartCars() {}
 void InitCops() {}
-void InitCarModels() {}
-void InitHubcaps() {}
 void InitMotionCapture() {}
 void InitPedestrians() {}
 void InitTraffic() {}
 void InitHelicopter() {}
-void DentCar(int) {}
-void FreeDamageTexturePage() {}
 void FreeMotionCapture() {}
 
 void HandleHelicopter(int) {}
@@ -32,13 +26,9 @@ void UpdateTraffic() {}
 void CollideCarsWithObjects() {}
 void UpdateCops() {}
 void CheckPlayerOffences(OFFENCE_TABLE*) {}
-// Until the denting is built the queued dents are only dropped.
-void ProcessCarDents() { DentQueueCount = 0; }
 
 void AddExplosionLight() {}
-void DrawCar(int, int) {}
 void DrawBombBox() {}
-void DrawTrafficCars() {}
 void DrawPedestrians() {}
 void DrawExplosion() {}
 
@@ -63,6 +53,7 @@ int GetRoadSurface(int32_t, int32_t, int32_t* baseHeight) {
 int IsTrafficSlotActive(int32_t) { return 0; }
 int IsTrafficSlotHit(int32_t) { return 0; }
 int GetCopSlot(int32_t) { return 0; }
+int32_t GetTrafficSlotLivery(int32_t) { return 4; }
 void ClearTrafficSlotCounter(int32_t) {}
 void DisableCopOfCar(int32_t) {}
 void RespondCarContact(CAR_STATE*, const BODY_STATE*, BODY_STATE*, CAR_STATE*, const BODY_STATE*, BODY_STATE*, int32_t) {}

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "vehicles/car_draw.h"
+#include "vehicles/car_models.h"
 #include "vehicles/cars.h"
 #include "vehicles/dynamics.h"
 #include "vehicles/ground.h"
@@ -24,20 +26,13 @@ extern int32_t PedestrianCounter;
 extern int32_t BombTriggered;
 
 // ---- Level start and end ----
-void CopyPlayerCarCosmetics();
 void BuildSpawnRing();
-void InitCarShadow();
 void PlaceStartCars();
 void InitCops();
-void InitCarModels();
-void InitHubcaps();
 void InitMotionCapture();
 void InitPedestrians();
 void InitTraffic();
 void InitHelicopter();
-// Car slot, -1 for the player's car.
-void DentCar(int slot);
-void FreeDamageTexturePage();
 void FreeMotionCapture();
 
 // ---- Every tick ----
@@ -50,13 +45,10 @@ void UpdateTraffic();
 void CollideCarsWithObjects();
 void UpdateCops();
 void CheckPlayerOffences(OFFENCE_TABLE* offences);
-void ProcessCarDents();
 
 // ---- Every frame ----
 void AddExplosionLight();
-void DrawCar(int car, int trafficSlot);
 void DrawBombBox();
-void DrawTrafficCars();
 void DrawPedestrians();
 void DrawExplosion();
 
@@ -89,6 +81,8 @@ int GetRoadSurface(int32_t x, int32_t z, int32_t* baseHeight);
 int IsTrafficSlotActive(int32_t car);
 int IsTrafficSlotHit(int32_t car);
 int GetCopSlot(int32_t car);
+// The palette of a traffic slot's livery: the civilian palette until the slots carry liveries.
+int32_t GetTrafficSlotLivery(int32_t slot);
 void ClearTrafficSlotCounter(int32_t car);
 void DisableCopOfCar(int32_t car);
 // The contact of car a with the earlier queued car b inside one stage of the full step: adds to

@@ -199,7 +199,7 @@ TEST_P(ModelPicture, CarBodyWithShine) {
     static const TEXTURE_DETAIL shine{{'C', 'A', 'R', 'S', 'H', 'I', 'N', 'E'}, kShinePage, 0, 0, 128, 128, {}};
     CarShineTexture = &shine;
     CarShineEnabled = 1;
-    for (uint8_t& b : CarShinePolygons[0]) b = 1;
+    for (uint8_t& b : ShineCodes[0]) b = 1;
     const MATRIX turn = Turned(300, 500);
     CarMatrix[0].matrix = turn;
     CarMatrix[1].matrix = turn;

@@ -15,7 +15,7 @@ TEST_F(LevelTest, TheFixtureLevelFillsEveryTableOfItsLumps) {
     WriteLevel(BuildFixtureLevel());
     ASSERT_EQ(LoadLevel(), 1) << Log();
 
-    EXPECT_EQ(ModelCount, 6);
+    EXPECT_EQ(ModelCount, 6 + FIXTURE_CAR_MODELS);
     for (int i = 0; i < 6; i++) {
         ASSERT_NE(ModelTable[i], nullptr);
         EXPECT_EQ(FindModel(FixtureModelNames[i]), ModelTable[i]) << FixtureModelNames[i];
@@ -211,7 +211,7 @@ TEST_F(LevelTest, ALevelCanBeLoadedAgainAndAgain) {
     WriteLevel(BuildFixtureLevel());
     for (int i = 0; i < 3; i++) {
         ASSERT_EQ(LoadLevel(), 1) << Log();
-        EXPECT_EQ(ModelCount, 6);
+        EXPECT_EQ(ModelCount, 6 + FIXTURE_CAR_MODELS);
         EXPECT_EQ(EventModelCount, FIXTURE_EVENT_MODELS);
         EXPECT_EQ(RamPageBytesUsed, 3 * PAGE16_BYTES);
     }

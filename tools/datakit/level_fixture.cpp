@@ -29,6 +29,14 @@ static std::vector<PAGE_ENTRY_SPEC> FixturePages() {
     };
 }
 
+// Stand-in car bodies under the names the game looks for, until the city has its car meshes.
+static std::vector<std::string> FixtureCarModelNames() {
+    std::vector<std::string> names = {"PLAYER1CLEAN", "PLAYER1DAM", "COPCARCLEAN", "COPCARDAM", "COPCARLOW"};
+    for (int n = 1; n <= 9; n++)
+        for (const char* form : {"CLEAN", "DAM", "LOW"}) names.push_back("CIVCAR" + std::to_string(n) + form);
+    return names;
+}
+
 static LUMP_BYTES FixtureModels() {
     PackedModelSpec tower = CubeModel(5, 400.0f);
     tower.sharedModel = 1;  // its own vertices and planes are counted, and the block's used
@@ -36,6 +44,8 @@ static LUMP_BYTES FixtureModels() {
     block.flags = 0x80;  // sea
     std::vector<std::vector<uint8_t>> records = {WritePackedModel(tower), WritePackedModel(block)};
     for (int wheel = 0; wheel < 4; wheel++) records.push_back(WritePackedModel(CubeModel(1, 30.0f + 5.0f * wheel)));
+    for (int car = 0; car < FIXTURE_CAR_MODELS; car++)
+        records.push_back(WritePackedModel(CubeModel(1, 150.0f)));
     return WriteModelLump(records);
 }
 
@@ -52,7 +62,9 @@ LEVEL_WRITER BuildFixtureLevel() {
             EncodeTextureTable({TextureRecord("SEA", 2, 0, 0, 63, 63), TextureRecord("SKY", 0, 64, 0, 127, 31),
                                 TextureRecord("SKYLINE", 1, 0, 32, 255, 63), TextureRecord("ROADSIGN", 3, 8, 8, 15, 15)}));
     AddLump(&level, 6, LUMP_BYTES(10, 0x5a));
-    AddLump(&level, 12, EncodeModelNames({std::begin(FixtureModelNames), std::end(FixtureModelNames)}));
+    std::vector<std::string> names(std::begin(FixtureModelNames), std::end(FixtureModelNames));
+    for (const std::string& name : FixtureCarModelNames()) names.push_back(name);
+    AddLump(&level, 12, EncodeModelNames(names));
     AddLump(&level, 13, FixtureEventModels());
     AddLump(&level, 15, EncodePageLists({{0, 2}, {3, 5, 7}}));
     AddLump(&level, 18, LUMP_BYTES(16, 0xee));

@@ -7,6 +7,8 @@
 // The fixture's models by number; model 0 shares the geometry of model 1.
 extern const char* const FixtureModelNames[6];
 constexpr int FIXTURE_EVENT_MODELS = 2;
+// Stand-in car bodies named after the car models, after the six above.
+constexpr int FIXTURE_CAR_MODELS = 32;
 
 LEVEL_WRITER BuildFixtureLevel();
 // Writes "Levels\MIAMI_01.LEV" (the fixture without its event models), its page palettes,

@@ -338,7 +338,7 @@ void DrawCarModel(MODEL* m, const MATRIX* rotation, const float* position, int32
     const CAR_PATH path = ChooseCarPath(m, car, shineAmount);
     if (path != CAR_PLAIN) ComputeShineTexCoords(m, car);
     ShineMode = 0;
-    const uint8_t* row = shineRow >= 0 && shineRow < CAR_SHINE_ROWS ? CarShinePolygons[shineRow] : nullptr;
+    const uint8_t* row = shineRow >= 0 && shineRow < CAR_MODEL_COUNT ? ShineCodes[shineRow] : nullptr;
     WalkCarPolygons(m, path, row, shineAmount);
     ShineMode = 0;
     EndModel();

@@ -22,7 +22,7 @@ void DrawSinglePolygonModel(MODEL* model, int32_t heading, const float* position
 // The first polygon must be a textured quad and the level must have the SEA texture; a sea
 // model without either is not drawn.
 void DrawSeaModel(MODEL* model, int32_t heading, const float* position, int32_t clipMode);
-// car indexes Cars and CarMatrix; shineRow is the row of CarShinePolygons; shineAmount 0..1.
+// car indexes Cars and CarMatrix; shineRow is the row of ShineCodes; shineAmount 0..1.
 void DrawCarModel(MODEL* model, const MATRIX* rotation, const float* position, int32_t clipMode, int32_t car,
                   int32_t shineRow, float shineAmount);
 void DrawModelTranslucent(MODEL* model, const MATRIX* rotation, const float* position, int32_t clipMode);
