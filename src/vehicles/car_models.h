@@ -8,6 +8,7 @@
 #include "Engine/3dfx/model.h"
 #include "platform/maths.h"
 #include "vehicles/cameras.h"
+#include "vehicles/car_model_names.h"
 #include "vehicles/cars.h"
 #include "vehicles/denting.h"
 #include "world/textures.h"
@@ -27,12 +28,6 @@ constexpr int CAR_BUFFER_COUNT = 68;
 constexpr int32_t CAR_HEALTH_WHOLE = 50;
 constexpr uint8_t CAR_MODEL_RELOAD = 255;
 
-// The level's names of the player's models (with PlayerCarType + 1) and of the police car's.
-constexpr const char* PLAYER_CLEAN_MODEL_FORMAT = "PLAYER%dCLEAN";
-constexpr const char* PLAYER_DAMAGED_MODEL_FORMAT = "PLAYER%dDAM";
-constexpr const char* COP_CLEAN_MODEL_NAME = "COPCARCLEAN";
-constexpr const char* COP_DAMAGED_MODEL_NAME = "COPCARDAM";
-constexpr const char* COP_LOW_MODEL_NAME = "COPCARLOW";
 
 struct DELTA {
     float dx, dy, dz;

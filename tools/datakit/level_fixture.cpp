@@ -1,8 +1,10 @@
 #include "datakit/level_fixture.h"
 
+#include <cstdio>
 #include <string>
 
 #include "datakit/model_writer.h"
+#include "vehicles/car_model_names.h"
 #include "vehicles/denting.h"
 #include "world/level_pages.h"
 
@@ -29,9 +31,13 @@ static std::vector<PAGE_ENTRY_SPEC> FixturePages() {
     };
 }
 
-// Stand-in car bodies under the names the game looks for, until the city has its car meshes.
+// Stand-in car bodies under the names the game looks for: the player's first car type, the
+// police car and the civilian cars.
 static std::vector<std::string> FixtureCarModelNames() {
-    std::vector<std::string> names = {"PLAYER1CLEAN", "PLAYER1DAM", "COPCARCLEAN", "COPCARDAM", "COPCARLOW"};
+    char clean[32], damaged[32];
+    std::snprintf(clean, sizeof clean, PLAYER_CLEAN_MODEL_FORMAT, 1);
+    std::snprintf(damaged, sizeof damaged, PLAYER_DAMAGED_MODEL_FORMAT, 1);
+    std::vector<std::string> names = {clean, damaged, COP_CLEAN_MODEL_NAME, COP_DAMAGED_MODEL_NAME, COP_LOW_MODEL_NAME};
     for (int n = 1; n <= 9; n++)
         for (const char* form : {"CLEAN", "DAM", "LOW"}) names.push_back("CIVCAR" + std::to_string(n) + form);
     return names;
