@@ -69,9 +69,9 @@ struct CITY_RECT {
 };
 
 // The fonts fill the lower half of the walls page and then the ground page's last 64 rows: the
-// pair is resident, and its texels are drawn with the fonts' palette slot. The small font has every printable ASCII code ("FONT32"
-// .. "FONT126"); the big one the digits, named by their value ("BIG0".."BIG9"), and the few
-// other characters of the HUD's counters and clock, named by code.
+// pair is resident, and its texels are drawn with the fonts' palette slot. The small font has
+// every printable ASCII code ("FONT32".."FONT126"); the big one the digits, named by their value
+// ("BIG0".."BIG9"), and the few other characters of the HUD's counters and clock, named by code.
 struct CITY_FONT_AREA {
     uint8_t page;
     int top;  // the area runs from this row to the page's foot, across the page
