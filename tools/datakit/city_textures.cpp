@@ -4,6 +4,10 @@
 
 #include <cstdio>
 #include <cstring>
+#include <iterator>
+
+#include "datakit/frontend_data.h"
+#include "datakit/glyphs.h"
 
 std::vector<CITY_PAGE_ENTRY> CityPages;
 std::vector<CITY_PALETTE> CityPalettes;
@@ -259,7 +263,7 @@ static const struct {
     PAINTER paint;
     uint32_t colour;
 } EffectTextures[] = {
-    {"MAP_X", PaintCross, Rgb(255, 40, 40)},       {"DOT", PaintDot, Rgb(255, 255, 255)},
+    {"DOT", PaintDot, Rgb(255, 255, 255)},
     {"CARSHINE", PaintBlob, Rgb(200, 210, 230)},   {"SKID", PaintStripes, Rgb(40, 40, 40)},
     {"CARSHAD", PaintBlob, Rgb(90, 90, 90)},       {"LIGHT", PaintBlob, Rgb(255, 250, 230)},
     {"DEBRIS", PaintSolid, Rgb(120, 110, 100)},    {"CARLIGHT", PaintBlob, Rgb(255, 240, 200)},
@@ -386,6 +390,69 @@ static void PaintPlayerPage(int carType) {
         }
 }
 
+// ---- Fonts ----------------------------------------------------------------------------------
+
+// Shelves of glyph cells across the font areas, left to right and top down, one area after the
+// other.
+struct FONT_SHELVES {
+    size_t area = 0;
+    int x = 0, y = CITY_FONT_AREAS[0].top, shelf = 0;
+
+    bool Place(int w, int h, CITY_RECT* r) {
+        if (x + w > CITY_PAGE_SIDE) x = 0, y += shelf, shelf = 0;
+        while (y + h > CITY_PAGE_SIDE) {
+            if (++area == std::size(CITY_FONT_AREAS)) return false;
+            x = 0, y = CITY_FONT_AREAS[area].top, shelf = 0;
+        }
+        *r = {CITY_FONT_AREAS[area].page, uint8_t(x), uint8_t(y), uint8_t(w), uint8_t(h)};
+        x += w;
+        shelf = shelf > h ? shelf : h;
+        return true;
+    }
+    void NextShelf() { x = CITY_PAGE_SIDE; }
+};
+
+// Coverage becomes a grey of the palette's grey ramp; no coverage is index 0, the black that the
+// additive and darkening text blends leave the picture alone under.
+static uint8_t GlyphIndex(int coverage) {
+    return coverage ? NearestIndex(Rgb(coverage, coverage, coverage)) : 0;
+}
+
+static bool PutGlyph(const GLYPH_IMAGE& glyph, const char* name, FONT_SHELVES& shelves) {
+    CITY_RECT r;
+    if (!shelves.Place(glyph.width, glyph.height, &r)) return false;
+    CITY_PAGE_ENTRY* entry = FindEntry(r.page);
+    std::vector<uint8_t>& pixels = entry->pixels8[r.page - entry->page];
+    for (int y = 0; y < glyph.height; y++)
+        for (int x = 0; x < glyph.width; x++)
+            pixels[size_t(r.v + y) * CITY_PAGE_SIDE + size_t(r.u + x)] = GlyphIndex(glyph.At(x, y));
+    AddName(name, r);
+    return true;
+}
+
+// The fonts' spacing is -1, so every cell is one texel wider than the glyph's advance.
+static bool AddFont(const char* prefix, int pixels, const std::vector<int>& codes, bool digitsByValue,
+                    FONT_SHELVES& shelves) {
+    std::vector<GLYPH_IMAGE> glyphs;
+    if (!RenderGlyphs(GLYPH_FONT_FILE, pixels, 1, codes, &glyphs)) return false;
+    shelves.NextShelf();
+    for (const GLYPH_IMAGE& glyph : glyphs) {
+        const bool digit = digitsByValue && glyph.code >= '0' && glyph.code <= '9';
+        char name[16];
+        std::snprintf(name, sizeof name, "%s%d", prefix, digit ? glyph.code - '0' : glyph.code);
+        if (!PutGlyph(glyph, name, shelves)) return false;
+    }
+    return true;
+}
+
+static bool AddFonts() {
+    std::vector<int> big = CodeRange('0', '9');
+    for (const char* c = CITY_BIG_FONT_EXTRAS; *c; c++) big.push_back(*c);
+    FONT_SHELVES shelves;
+    return AddFont("FONT", CITY_SMALL_FONT_PIXELS, CodeRange(32, 126), false, shelves) &&
+           AddFont("BIG", CITY_BIG_FONT_PIXELS, big, true, shelves);
+}
+
 void BuildCityTextures() {
     CityPages.clear();
     CityPalettes.clear();
@@ -412,5 +479,8 @@ void BuildCityTextures() {
         AddName(effect.name, r);
         cell++;
     }
+    PaintRect(CITY_MAP_RECT, PaintCross, Rgb(255, 40, 40));
+    AddName("MAP_X", CITY_MAP_RECT);
     for (int type = 0; type < CITY_PLAYER_CAR_TYPES; type++) PaintPlayerPage(type);
+    if (!AddFonts()) std::fprintf(stderr, "varnix-datakit: the city's fonts cannot be rendered from %s or do not fit their page\n", GLYPH_FONT_FILE);
 }

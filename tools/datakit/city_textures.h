@@ -1,8 +1,7 @@
 // The sample city's texture pages, painted procedurally: 8-bit pairs drawn with the city's
 // palettes (ground, walls and props), 16-bit pages (effects and HUD, the cars, the sky) and the
-// player's car pages with their damage stages; and the named rectangles of the texture table.
-// The level's fonts ("FONT%d", "BIG%d" and the digits "BIG0".."BIG9") are not among them yet:
-// their glyphs will come from the kit's font renderer.
+// player's car pages with their damage stages; the level's two fonts, rendered from DejaVu; and
+// the named rectangles of the texture table.
 #pragma once
 
 #include <cstdint>
@@ -69,6 +68,22 @@ struct CITY_RECT {
     uint8_t page, u, v, w, h;
 };
 
+// The fonts fill the lower half of the walls page and then the ground page's last 64 rows: the
+// pair is resident, and its texels are drawn with the fonts' palette slot. The small font has
+// every printable ASCII code ("FONT32".."FONT126"); the big one the digits, named by their value
+// ("BIG0".."BIG9"), and the few other characters of the HUD's counters and clock, named by code.
+struct CITY_FONT_AREA {
+    uint8_t page;
+    int top;  // the area runs from this row to the page's foot, across the page
+};
+constexpr CITY_FONT_AREA CITY_FONT_AREAS[] = {{CITY_PAGE_WALLS, 128}, {CITY_PAGE_GROUND, 192}};
+constexpr int CITY_FONT_PALETTE = 24;
+constexpr int CITY_SMALL_FONT_PIXELS = 14;
+constexpr int CITY_BIG_FONT_PIXELS = 30;
+constexpr const char* CITY_BIG_FONT_EXTRAS = ":.-/";
+// "MAP_X": the radar window, rewritten in the page's RAM image, so on the RAM-kept 8-bit pair.
+constexpr CITY_RECT CITY_MAP_RECT = {CITY_PAGE_PROPS, 0, 128, 128, 128};
+
 // The damage textures of a player car: 11 groups by 6 stages on the car type's page.
 constexpr int CAR_TEXTURE_GROUPS = 11;
 constexpr int CAR_DAMAGE_STAGES = 6;
@@ -80,6 +95,7 @@ extern std::vector<CITY_PAGE_ENTRY> CityPages;
 extern std::vector<CITY_PALETTE> CityPalettes;
 extern std::vector<TEXTURE_DETAIL> CityTextureNames;
 
-// Paints every page and fills the three tables; the same bytes every time.
+// Paints every page and fills the three tables; the same bytes every time. Without the glyph
+// font the city has no font textures and a line on standard error says so.
 void BuildCityTextures();
 CITY_RECT CityTextureRect(CITY_TEXTURE texture);

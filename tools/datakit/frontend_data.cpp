@@ -1,6 +1,8 @@
 // The front end's texture set and pictures, drawn procedurally.
 #include "datakit/frontend_data.h"
 
+#include "datakit/glyphs.h"
+
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
@@ -261,42 +263,29 @@ const FONT_STYLE FontStyles[4] = {
 
 // Each printable character as a rectangle as wide as its advance plus the font's overlap, and as
 // high as the line, so that drawn text keeps the font's own spacing.
-bool AddFontGlyphs(FT_Library library, const FONT_STYLE& style, int overlap, PAGE_PACKER& packer) {
-    FT_Face face;
-    if (FT_New_Face(library, GLYPH_FONT_FILE, 0, &face)) return false;
-    FT_Set_Pixel_Sizes(face, 0, FT_UInt(style.pixels));
-    const int ascent = int(face->size->metrics.ascender >> 6), descent = int(-face->size->metrics.descender >> 6);
-    const int height = ascent + descent;
-    for (int code = 33; code < 127; code++) {
-        if (FT_Load_Char(face, FT_ULong(code), FT_LOAD_RENDER)) continue;
-        const FT_GlyphSlot g = face->glyph;
-        const int width = std::clamp(int(g->advance.x >> 6) + overlap, 1, 255);
-        IMAGE glyph = MakeImage(width, height, [&](int x, int y) -> uint8_t {
-            const int gx = x - g->bitmap_left, gy = y - (ascent - g->bitmap_top);
-            if (gx < 0 || gy < 0 || gx >= int(g->bitmap.width) || gy >= int(g->bitmap.rows)) return KEY;
-            const int coverage = g->bitmap.buffer[gy * g->bitmap.pitch + gx];
+bool AddFontGlyphs(const FONT_STYLE& style, int overlap, PAGE_PACKER& packer) {
+    std::vector<GLYPH_IMAGE> glyphs;
+    if (!RenderGlyphs(GLYPH_FONT_FILE, style.pixels, overlap, CodeRange(33, 126), &glyphs)) return false;
+    for (const GLYPH_IMAGE& glyph : glyphs) {
+        IMAGE image = MakeImage(glyph.width, glyph.height, [&](int x, int y) -> uint8_t {
+            const int coverage = glyph.At(x, y);
             if (coverage < 64) return KEY;
             const int k = coverage < 160 ? 55 : 100;
             return Solid(style.colour.r * k / 100, style.colour.g * k / 100, style.colour.b * k / 100);
         });
-        packer.Add(std::string(style.prefix) + std::to_string(code), glyph);
+        packer.Add(std::string(style.prefix) + std::to_string(glyph.code), image);
     }
-    FT_Done_Face(face);
     return true;
 }
 
 bool AddGlyphs(PAGE_PACKER& packer) {
-    FT_Library library;
-    if (FT_Init_FreeType(&library)) return false;
     const int overlaps[4] = {3, 2, 2, 2};  // the fonts' spacings, taken back when drawn
-    bool ok = true;
-    for (int f = 0; f < 4 && ok; f++) {
+    for (int f = 0; f < 4; f++) {
         packer.x = TSD_PAGE_SIZE;
         packer.y = TSD_PAGE_SIZE;  // every font starts a page
-        ok = AddFontGlyphs(library, FontStyles[f], overlaps[f], packer);
+        if (!AddFontGlyphs(FontStyles[f], overlaps[f], packer)) return false;
     }
-    FT_Done_FreeType(library);
-    return ok;
+    return true;
 }
 
 // ---- Full-screen pictures --------------------------------------------------------------------
