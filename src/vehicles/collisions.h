@@ -10,7 +10,7 @@
 struct MODEL;
 struct CELL_OBJECT;
 
-// Percent of the car-object impact damage the player and the lead car take.
+// Percent of the damage the player and the lead car take from other cars; the mission sets it.
 extern int32_t DamageScale;
 // The model number of the object under test (the map keeps the model itself in
 // LastHitObjectModel).

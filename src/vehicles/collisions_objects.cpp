@@ -88,12 +88,9 @@ void CollideModelBoxes(const CELL_OBJECT* object, const float point[3], CAR_STAT
 void CollectEventModelBoxes(const float point[3], CAR_STATE* car, int carIndex) {
     CELL_OBJECT object;
     const MODEL* model;
-    for (int32_t i = 0; i < EVENT_MODEL_TABLE_SIZE && GetRunningEventModel(i, &object, &model); i++) {
-        // The box list keeps pointers to its objects until the collide pass.
-        static CELL_OBJECT events[EVENT_MODEL_TABLE_SIZE];
-        events[i] = object;
-        CollideModelBoxes(&events[i], point, car, carIndex, model, -1, 0);
-    }
+    // Not queued, so nothing keeps the object past its own test.
+    for (int32_t i = 0; i < EVENT_MODEL_TABLE_SIZE && GetRunningEventModel(i, &object, &model); i++)
+        CollideModelBoxes(&object, point, car, carIndex, model, -1, 0);
 }
 
 void CollectChopperBoxes(const float point[3], CAR_STATE* car, int carIndex) {

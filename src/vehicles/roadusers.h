@@ -61,8 +61,8 @@ void DrawPedestrians();
 void DrawExplosion();
 
 // ---- What the cars ask of modules still to come ----
-// Until they are built: no effects, no pedestrians, radio or interview, no traffic slots, no
-// contacts between cars, and every road cell a plain road at height 0.
+// Until they are built: no effects, no pedestrians, radio or interview, no traffic slots,
+// and every road cell a plain road at height 0.
 struct BODY_STATE;
 extern float BombBlastCentre[3];
 // 1 on the blast's first tick.

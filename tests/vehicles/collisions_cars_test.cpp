@@ -93,8 +93,12 @@ TEST_P(CarMeetingTest, TheCarsPartAndTheStruckZonesTakeTheDamage) {
     EXPECT_TRUE(Contains(queued, -1)) << m.name;
     EXPECT_TRUE(Contains(queued, OTHER_CAR - 1)) << m.name;
     for (int zone = 0; zone < 6; zone++) {
-        if (!Contains(m.playerZones, zone)) EXPECT_EQ(playerAtHit.damageZones[zone], 0) << m.name << " player zone " << zone;
-        if (!Contains(m.otherZones, zone)) EXPECT_EQ(otherAtHit.damageZones[zone], 0) << m.name << " other zone " << zone;
+        if (!Contains(m.playerZones, zone)) {
+            EXPECT_EQ(playerAtHit.damageZones[zone], 0) << m.name << " player zone " << zone;
+        }
+        if (!Contains(m.otherZones, zone)) {
+            EXPECT_EQ(otherAtHit.damageZones[zone], 0) << m.name << " other zone " << zone;
+        }
     }
     int32_t playerSum = 0, otherSum = 0;
     for (int zone : m.playerZones) playerSum += playerAtHit.damageZones[zone];

@@ -97,7 +97,9 @@ TEST_F(DamageTest, ZonesCombineTowardFullAndSpreadAlongTheirEnd) {
     CombineDamageZone(car, ZONE_MIDDLE_LEFT, 2048);
     EXPECT_EQ(car->damageZones[ZONE_MIDDLE_LEFT], 3072);
     for (int zone = 0; zone < 6; zone++)
-        if (zone != ZONE_MIDDLE_LEFT) EXPECT_EQ(car->damageZones[zone], 0) << zone;
+        if (zone != ZONE_MIDDLE_LEFT) {
+            EXPECT_EQ(car->damageZones[zone], 0) << zone;
+        }
 
     CombineDamageZone(car, ZONE_FRONT_RIGHT, 3000);
     EXPECT_EQ(car->damageZones[ZONE_FRONT_RIGHT], 3000);
