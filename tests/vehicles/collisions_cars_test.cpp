@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "car_harness.h"
+#include "frontend/config.h"
 #include "frontend/gvars.h"
 #include "vehicles/collisions.h"
 #include "vehicles/controls.h"
@@ -191,6 +192,60 @@ TEST(CarContactTest, RammingAnUntouchableCarCountsOneHeavyHitEvery50Ticks) {
         EXPECT_EQ(rateB.vel[2], 0);
     }
     EXPECT_EQ(a->totalDamage, 0);
+}
+
+TEST(CarContactTest, CopsAndTheHeavyModelTakeTheirShareOfThePush) {
+    struct SHARE_CASE {
+        const char* name;
+        uint8_t aModel, bModel;
+        uint32_t difficulty;
+        int32_t numerator, denominator;  // of car A's push against the plain one
+    } cases[] = {
+        {"plain", 3, 3, 0, 1, 1},
+        {"heavy model", 6, 3, 0, 2, 3},
+        {"heavy on heavy", 6, 6, 0, 1, 1},
+    };
+    int32_t plain = 0;
+    for (const SHARE_CASE& c : cases) {
+        ResetTwoCarWorld();
+        CopDifficulty = c.difficulty;
+        CAR_STATE* b = PlaceCar(2, 0, 0, 0);
+        CAR_STATE* a = PlaceCar(3, 0, 0, 0);
+        a->physicsPosition[2] = b->physicsPosition[2] + 2 * CarCosmetics[0].halfLength - 40;
+        a->model = c.aModel;
+        b->model = c.bModel;
+        a->body.vel[2] = -400000;
+        BODY_STATE rateA{}, rateB{};
+        RespondCarContact(a, &a->body, &rateA, b, &b->body, &rateB, 1);
+        if (plain == 0) plain = rateA.vel[2];
+        ASSERT_NE(plain, 0);
+        EXPECT_EQ(rateA.vel[2], SaturateInt32(int64_t(plain) * c.numerator / c.denominator)) << c.name;
+    }
+    CopDifficulty = 0;
+}
+
+TEST(CarContactTest, AHarderCopPushesCiviliansLess) {
+    int32_t pushes[3] = {};
+    for (uint32_t difficulty = 0; difficulty < 3; difficulty++) {
+        ResetTwoCarWorld();
+        CopDifficulty = difficulty;
+        CAR_STATE* b = PlaceCar(2, 0, 0, 0);
+        CAR_STATE* a = PlaceCar(3, 0, 0, 0);
+        // The cop's box is a tenth shorter against a civilian.
+        a->physicsPosition[2] = b->physicsPosition[2] + CarCosmetics[0].halfLength * 19 / 10 - 100;
+        a->copDriving = 1;
+        a->body.vel[2] = -400000;
+        BODY_STATE rateA{}, rateB{};
+        RespondCarContact(a, &a->body, &rateA, b, &b->body, &rateB, 1);
+        pushes[difficulty] = rateA.vel[2];
+        // The civilian it hit takes the whole push.
+        EXPECT_NE(rateB.vel[2], 0);
+    }
+    CopDifficulty = 0;
+    ASSERT_NE(pushes[0], 0);
+    // (7 - difficulty) eighths of the same impulse.
+    EXPECT_NEAR(double(pushes[1]) / pushes[0], 6.0 / 7.0, 0.001);
+    EXPECT_NEAR(double(pushes[2]) / pushes[0], 5.0 / 7.0, 0.001);
 }
 
 }  // namespace
