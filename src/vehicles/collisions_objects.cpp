@@ -1,7 +1,6 @@
 // Cars against the street: every collision box of the objects in the car's map cell, of the
 // running events' models and of the helicopter, tested once per tick in the ground plane.
 #include <cstdlib>
-#include <cstring>
 
 #include "Engine/3dfx/lights.h"
 #include "Engine/3dfx/model.h"
@@ -25,12 +24,8 @@ constexpr int32_t REACH_MARGIN = 1160;
 constexpr int64_t CHASE_TRAFFIC_REACH_SQUARED = 2024999936;
 constexpr int FIRST_CHASE_TRAFFIC = 20;
 
-
-static int16_t BoxWord(const uint8_t* record, int offset) {
-    int16_t v;
-    std::memcpy(&v, record + offset, 2);
-    return v;
-}
+// The box list keeps the level file's little-endian words.
+static int16_t BoxWord(const uint8_t* record, int offset) { return int16_t(record[offset] | record[offset + 1] << 8); }
 
 // The heading rotation of the map's table; built on the spot when the table is missing or
 // coarser than one step per heading.
@@ -67,8 +62,8 @@ void CollideModelBoxes(const CELL_OBJECT* object, const float point[3], CAR_STAT
     const int64_t dx = int64_t(point[0] - object->x), dz = int64_t(point[2] - object->z);
     const int64_t reach = int64_t(model->radius) + REACH_MARGIN + car->speed;
     if (dx * dx + dz * dz >= reach * reach) return;
-    int32_t count;
-    std::memcpy(&count, model->boxes, 4);
+    const uint8_t* b = model->boxes;
+    const int32_t count = int32_t(uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24);
     const MATRIX turn = HeadingRotation(-object->rotation);
     for (int32_t i = 0; i < count; i++) {
         OBJECT_BOX box = ReadObjectBox(model->boxes + 4 + i * COLLISION_BOX_BYTES, object, turn);
