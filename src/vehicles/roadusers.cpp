@@ -23,7 +23,6 @@ void UpdateChairs() {}
 void UpdatePedestrians() {}
 void ScatterPedestriansNearCops() {}
 void UpdateTraffic() {}
-void CollideCarsWithObjects() {}
 void UpdateCops() {}
 void CheckPlayerOffences(OFFENCE_TABLE*) {}
 
@@ -56,4 +55,21 @@ int GetCopSlot(int32_t) { return 0; }
 int32_t GetTrafficSlotLivery(int32_t) { return 4; }
 void ClearTrafficSlotCounter(int32_t) {}
 void DisableCopOfCar(int32_t) {}
-void RespondCarContact(CAR_STATE*, const BODY_STATE*, BODY_STATE*, CAR_STATE*, const BODY_STATE*, BODY_STATE*, int32_t) {}
+
+int32_t SmashScoringOn;
+void AddSmashScore(int32_t) {}
+void OnCarCollision(int32_t, int32_t, int32_t) {}
+void CollideTrafficWithObjects() {}
+void ReportOffence(OFFENCE_TABLE*, int32_t, int32_t) {}
+void KnockObject(const CELL_OBJECT*, const int32_t*) {}
+int RepeatHitCheck(const CELL_OBJECT*) { return 0; }
+int IsModelEnabled(int32_t) { return 1; }
+void GetSmashObjectSound(int32_t, int32_t* sample, int32_t* volume, int32_t* pitch) {
+    *sample = 29;
+    *volume = -100;
+    *pitch = 9689;
+}
+void SpawnLitter(const int32_t*, int32_t, int32_t) {}
+void SpawnBirds(const int32_t*, int32_t) {}
+int GetRunningEventModel(int32_t, CELL_OBJECT*, const MODEL**) { return 0; }
+const MODEL* GetChopperModel() { return nullptr; }

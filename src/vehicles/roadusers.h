@@ -53,8 +53,8 @@ void DrawPedestrians();
 void DrawExplosion();
 
 // ---- What the cars ask of modules still to come ----
-// Until they are built: no effects, no pedestrians, radio or interview, no traffic slots, no
-// contacts between cars, and every road cell a plain road at height 0.
+// Until they are built: no effects, no pedestrians, radio or interview, no traffic slots,
+// and every road cell a plain road at height 0.
 struct BODY_STATE;
 extern float BombBlastCentre[3];
 // 1 on the blast's first tick.
@@ -89,3 +89,26 @@ void DisableCopOfCar(int32_t car);
 // both cars' rates.
 void RespondCarContact(CAR_STATE* a, const BODY_STATE* aState, BODY_STATE* aRate, CAR_STATE* b,
                        const BODY_STATE* bState, BODY_STATE* bRate, int32_t bQueuePosition);
+
+// What the collisions ask of modules still to come. Until they are built: no smash scoring, no
+// offences, nothing knocked over or thrown up, every model enabled and sounding as the first
+// smashable row, no event models or helicopter to hit, and the traffic collides with nothing.
+struct CELL_OBJECT;
+struct MODEL;
+extern int32_t SmashScoringOn;
+void AddSmashScore(int32_t score);
+// Traffic's answer to a contact between two cars.
+void OnCarCollision(int32_t first, int32_t second, int32_t impact);
+void CollideTrafficWithObjects();
+void ReportOffence(OFFENCE_TABLE* offences, int32_t offence, int32_t penalty);
+void KnockObject(const CELL_OBJECT* object, const int32_t velocity[3]);
+// Yes when a lamp was hit again soon enough to spark.
+int RepeatHitCheck(const CELL_OBJECT* object);
+int IsModelEnabled(int32_t model);
+void GetSmashObjectSound(int32_t model, int32_t* sample, int32_t* volume, int32_t* pitch);
+void SpawnLitter(const int32_t position[3], int32_t count, int32_t kind);
+void SpawnBirds(const int32_t position[3], int32_t count);
+// The index-th model of the running events (flag 0x200 clear) as a map object; 0 past the last.
+int GetRunningEventModel(int32_t index, CELL_OBJECT* object, const MODEL** model);
+// The helicopter's model, null when none is loaded.
+const MODEL* GetChopperModel();
