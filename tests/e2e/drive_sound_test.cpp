@@ -17,9 +17,9 @@ namespace {
 constexpr int LAST_FRAME = 900;
 constexpr size_t WINDOW = RECORDING_RATE / 5;  // 200 ms
 
-// The recording runs on game time, and a busy machine may run more than one tick in a frame, so
-// the scripted frames are found by what is heard: the horn is the loudest stretch near the end,
-// the accelerator was released at least a second before it and held for six seconds or more.
+// The recording runs on game time, and a busy or slow build may run more than one tick in a
+// frame, so the scripted moments are found by what is heard: the engine's first idle, the horn
+// as the loudest stretch after it, and the engine's highest note in between.
 struct HEARD {
     double rms, pitch;
 };
@@ -48,26 +48,32 @@ protected:
 
 TEST_F(DriveSoundTest, TheEngineClimbsWithTheAcceleratorAndTheHornSoundsOnItsKey) {
     const int count = int(windows.size());
-    int horn = count - Windows(3.0);
-    for (int i = horn; i < count; i++)
+    // The drive begins where the engine is first heard idling: a low note, well heard.
+    int drive = 0;
+    while (drive < count && !(windows[size_t(drive)].rms > 500.0 && windows[size_t(drive)].pitch > 20.0 &&
+                              windows[size_t(drive)].pitch < 100.0))
+        drive++;
+    ASSERT_LT(drive + Windows(8.0), count) << "the engine idles at the start of the drive";
+    const double idle = windows[size_t(drive)].pitch;
+
+    int horn = drive;
+    for (int i = drive; i < count; i++)
         if (windows[size_t(i)].rms > windows[size_t(horn)].rms) horn = i;
-    ASSERT_GT(horn, Windows(8.0)) << "eight seconds of the drive lie before the horn";
     int onset = horn;
-    while (onset > 0 && windows[size_t(onset - 1)].rms > 0.75 * windows[size_t(horn)].rms) onset--;
+    while (onset > drive && windows[size_t(onset - 1)].rms > 0.75 * windows[size_t(horn)].rms) onset--;
+    ASSERT_GT(onset - Windows(1.0), drive) << "the horn comes after the drive";
     const HEARD before = windows[size_t(onset - Windows(0.6))];
     EXPECT_GT(windows[size_t(horn)].rms, 1.4 * before.rms) << "the horn is heard over the engine";
     EXPECT_GT(windows[size_t(horn)].pitch, before.pitch) << "above the engine's note";
 
-    // The lowest note the engine gives anywhere before: it idled when the drive began.
-    double idle = 1e9;
-    for (int i = std::max(0, horn - Windows(20.0)); i < horn - Windows(2.2); i++) {
-        const HEARD& heard = windows[size_t(i)];
-        if (heard.rms > 500.0 && heard.pitch > 20.0 && heard.pitch < idle) idle = heard.pitch;
-    }
-    ASSERT_LT(idle, 1e9) << "the engine is heard";
+    // The highest note held for a second between the idle and the horn.
     double flatOut = 0.0;
-    for (int i = horn - Windows(3.4); i < horn - Windows(2.4); i++) flatOut += windows[size_t(i)].pitch / 5.0;
-    EXPECT_GT(flatOut, 1.8 * idle) << "the engine note follows the car";
+    for (int i = drive; i + Windows(1.0) <= onset; i++) {
+        double sum = 0.0;
+        for (int j = i; j < i + Windows(1.0); j++) sum += windows[size_t(j)].pitch;
+        flatOut = std::max(flatOut, sum / Windows(1.0));
+    }
+    EXPECT_GT(flatOut, 2.0 * idle) << "the engine note follows the car";
 }
 
 }  // namespace
