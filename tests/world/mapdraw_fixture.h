@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <map>
 #include <utility>
 #include <vector>
@@ -60,6 +61,9 @@ struct SCENE {
     std::map<int32_t, PVS_WINDOW> windows;
     // Regions in a row along x; only region 0 holds objects.
     int32_t regionsAcross = 1;
+    // The level's light, as the map header gives it.
+    float ambient = 0.5f;
+    std::array<float, 3> light = {0.0f, -1.0f, 0.0f};
 };
 
 // Across a map of that many cells (the loaded map's by default).
@@ -97,6 +101,8 @@ inline MAP_LUMP_SPEC MapLump(const SCENE& scene) {
     }
     MAP_LUMP_SPEC spec{MakeMapHeader(SIDE * scene.regionsAcross, SIDE, SIDE), {}, {region}};
     for (int32_t r = 1; r < scene.regionsAcross; r++) spec.regions.push_back({});
+    spec.header.ambient = scene.ambient;
+    for (int k = 0; k < 3; k++) spec.header.light[k] = scene.light[size_t(k)];
     return spec;
 }
 
