@@ -75,7 +75,16 @@ inline float CellCentreZ(int32_t cellZ) { return float(cellZ * 3000 - SIDE * 150
 inline LUMP_BYTES ModelLump(const std::vector<MODEL_SPEC>& models) {
     std::vector<std::vector<uint8_t>> records;
     for (const MODEL_SPEC& m : models) {
-        records.push_back(WritePackedModel(m.model));
+        // The unpacker lays the models end to end, so each one's run-time size is kept a
+        // multiple of 8 (with byte-block padding) for the next to stay aligned.
+        PackedModelSpec spec = m.model;
+        for (;;) {
+            records.push_back(WritePackedModel(spec));
+            MODEL_ERROR error{};
+            if (MeasurePackedModel(records.back().data(), records.back().size(), &error) % 8 == 0) break;
+            records.pop_back();
+            spec.byteBlock.push_back(0);
+        }
         Put32(records.back(), 8, m.attributes);
     }
     return WriteModelLump(records);
