@@ -217,6 +217,7 @@ void ResetLitterSources() {
 }
 
 uint8_t CurrentDrawClass(int32_t model) {
+    if (model < 0 || model >= ModelCount || model >= MODEL_TABLE_SIZE || !ModelTable[model]) return DRAW_HIDDEN;
     const uint8_t loaded = ModelDrawClass[model];
     if (loaded != DRAW_HIDDEN && loaded != DRAW_AT_ONCE) return loaded;
     return ClassifyModelDraw(ModelTable[model], NightOnlyModelsShown());

@@ -31,6 +31,7 @@ extern DRAW_LIST SeaObjects, ShadowObjects, AlphaObjects, LateObjects, PaletteOb
 extern CELL_OBJECT* LitterSources[LITTER_SOURCE_LIMIT];
 extern int32_t LitterSourceCount;
 
+// At level start, with the map regions.
 void ResetLitterSources();
 // The class the object's model is drawn by now: those lit only at night follow the time of day.
 uint8_t CurrentDrawClass(int32_t model);

@@ -168,3 +168,47 @@ TEST_F(MapVisit, IndicesFromTheLevelAreChecked) {
 
 }  // namespace
 }  // namespace mapdraw
+
+namespace mapdraw {
+namespace {
+
+struct LitterCase {
+    const char* what;
+    uint16_t flags;
+    uint32_t attributes;
+    int objects;
+    int32_t afterTwoFrames;
+};
+
+// One of every 16 drawn instances: the facing models count afresh every pass, the lamps on
+// from pass to pass.
+TEST_F(MapScene, LitterSourcesAreEverySixteenthDrawnInstance) {
+    const LitterCase cases[] = {
+        {"facing models with litter", 0x4000, 0x2000, 20, 4},
+        {"lamps with leaves", 0x0400, 0x80, 10, 2},
+        {"facing models without litter", 0x4000, 0, 20, 0},
+    };
+    for (const LitterCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        SCENE scene;
+        scene.models = {Box(c.flags, c.attributes, 20.0f)};
+        for (int j = 0; j < c.objects; j++)
+            scene.objects.push_back({CENTRE, CENTRE + 2, 0, -20.0f, 0, false, {}, float(j % 5) * 10.0f, 0.0f});
+        Load(scene);
+        PlaceCamera(CENTRE, CENTRE, 0);
+        InitMapRegions();
+        ResetLitterSources();
+        DrawFrame();
+        DrawFrame();
+        EXPECT_EQ(LitterSourceCount, c.afterTwoFrames);
+        if (c.afterTwoFrames) {
+            EXPECT_EQ(LitterSources[0], Object(0));
+        }
+        FreeMapRegions();
+        FreeRegionData();
+        FreeRoadTiles();
+    }
+}
+
+}  // namespace
+}  // namespace mapdraw
