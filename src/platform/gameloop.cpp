@@ -153,7 +153,7 @@ void RunGameFrame() {
 
 // While the pause menu is open only the camera, the map focus, the menu and the sound move.
 static void RunPausedTick() {
-    ActiveSpanTable = FrustumSpans;
+    ActiveSpanTable = MainSpanTable;
     GAME_STEP(UpdateCamera(0));
     GAME_STEP(SetupViewFrustum());
     GAME_STEP(DrawMap(0));
@@ -257,7 +257,7 @@ static void MoveCars() {
 
 static void RunWorldTick() {
     ReadPlayerPad();
-    ActiveSpanTable = FrustumSpans;
+    ActiveSpanTable = MainSpanTable;
     DynamicsQueueCount = 0;
     CountDownMissionEnd();
     MoveCameraAndScenery();
@@ -388,7 +388,7 @@ static void DrawScreenText() {
 void RenderGameFrame() {
     const int32_t keptFog = FogOn;
     if (FogEnabled == 0) FogOn = 0;
-    ActiveSpanTable = FrustumSpans;
+    ActiveSpanTable = MainSpanTable;
     GAME_STEP(ClearScreen());
     if (!FullscreenMapShown) {
         DrawWorldLights();

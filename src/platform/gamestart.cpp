@@ -49,6 +49,7 @@
 #include "vehicles/controls.h"
 #include "vehicles/cops.h"
 #include "vehicles/roadusers.h"
+#include "world/mapdraw.h"
 #include "world/effects.h"
 #include "world/map.h"
 #include "world/models.h"
@@ -313,6 +314,7 @@ static void SetUpLevelPlay() {
     GAME_STEP(InitPedestrians());
     if (GetDirectorMode() == 0) GAME_STEP(StartMissionFlyBy());
     GAME_STEP(InitMapRegions());
+    ResetLitterSources();
     GAME_STEP(InitTraffic());
     GAME_STEP(InitCars());
     if (CurrentCity == CITY_INTERVIEW || CurrentCity == CITY_TRAINING) GAME_STEP(InitInterview());
@@ -560,6 +562,7 @@ int LoadFrontendLevel() {
     TotalTicks = 0;
     TickCounter = 0;
     GAME_STEP(InitMapRegions());
+    ResetLitterSources();
     GAME_STEP(InitTraffic());
     GAME_STEP(EndLoadProgress());
     ShineMode = 0;

@@ -10,20 +10,15 @@
 #include "world/regions.h"
 #include "world/roadbits.h"
 #include "world/sidefiles.h"
+#include "world/spans.h"
 
 struct MODEL;
-
-// A row of the view-span table: the map cells a view looks through.
-struct VIEW_SPAN_TABLE;
 
 
 struct SKY_COLOUR {
     uint8_t r, g, b;
 };
 
-extern VIEW_SPAN_TABLE* ActiveSpanTable;
-extern VIEW_SPAN_TABLE* FrustumSpans;
-extern void* MainSpanTable;
 extern MODEL* LastHitObjectModel;
 extern SKY_COLOUR DawnSkyColour, DuskSkyColour, SkyColourBase;
 
@@ -31,18 +26,21 @@ extern SKY_COLOUR DawnSkyColour, DuskSkyColour, SkyColourBase;
 void ResetEnvironment();
 void InitWorldObjects();
 void InitLevelLighting();
+// Scales the sky models and swaps in the sky textures of the weather and time of day.
 void SetupSky();
 void SetSkyColour(int r, int g, int b);
-void InitMirror(float distance);
-void BuildDrawSpans();
-void FreeMirror();
 
 // ---- Every tick and frame ----
+// draw 0 (the tick): the map focus, streaming and the camera's window; draw 1 (the frame and the
+// mirror): the same for drawing, then the map objects of the cells in view.
 void DrawMap(int draw);
 void CyclePalettes();
 void DrawSky();
+// The sea models collected by the last DrawMap.
 void DrawDeferredModels();
+// The late models collected by the last DrawMap, over what is drawn, with the forced blend.
 void DrawLateModels();
+// Not drawn yet: the mirror pass needs the drawers of the road users and effects.
 void DrawMirror();
 void AddLampLights();
 void UpdateLampFlares();
