@@ -49,6 +49,7 @@
 #include "vehicles/controls.h"
 #include "vehicles/cops.h"
 #include "vehicles/roadusers.h"
+#include "vehicles/traffic.h"
 #include "world/mapdraw.h"
 #include "world/effects.h"
 #include "world/map.h"

@@ -9,7 +9,6 @@ int32_t PedestrianCounter;
 int32_t BombTriggered;
 
 void BuildSpawnRing() {}
-void PlaceStartCars() {}
 void InitCops() {}
 void InitMotionCapture() {}
 void InitPedestrians() {}

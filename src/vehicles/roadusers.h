@@ -27,7 +27,6 @@ extern int32_t BombTriggered;
 
 // ---- Level start and end ----
 void BuildSpawnRing();
-void PlaceStartCars();
 void InitCops();
 void InitMotionCapture();
 void InitPedestrians();

@@ -258,6 +258,7 @@ TEST_F(StartTest, TheLoadingBarSitsAcrossTheBottomOfAnyScreen) {
     ScreenHeight = keptHeight;
 }
 
+// The start placement clears whatever damage the record held before the share is added.
 TEST_F(StartTest, StartDamageIsSharedOutOverTheSixZones) {
     Cars[PLAYER_CAR].totalDamage = 4;
     StepAction = [](const std::string& step) {
@@ -265,7 +266,7 @@ TEST_F(StartTest, StartDamageIsSharedOutOverTheSixZones) {
     };
     ASSERT_EQ(StartGame(), 1);
     for (int32_t zone : Cars[PLAYER_CAR].damageZones) EXPECT_EQ(zone, 16);
-    EXPECT_EQ(Cars[PLAYER_CAR].totalDamage, 100);
+    EXPECT_EQ(Cars[PLAYER_CAR].totalDamage, 96);
     EXPECT_EQ(StartCarDamage, 0);
     EXPECT_EQ(CountStep(RecordedSteps, "DentCar(-1)"), 1);
 }
