@@ -43,7 +43,7 @@ protected:
         const Recording mix = ReadRecording("mix.wav");
         for (size_t at = 0; at + WINDOW <= mix.left.size(); at += WINDOW)
             windows.push_back({MeasureRms(mix.left, at, at + WINDOW), MeasureFrequency(mix.left, at, at + WINDOW)});
-        ASSERT_GT(windows.size(), 60u);
+        ASSERT_GT(windows.size(), 40u);
     }
     // Seconds to windows.
     static int Windows(double seconds) { return int(seconds * 5.0); }

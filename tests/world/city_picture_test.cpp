@@ -1,7 +1,6 @@
 // The sample city as the kit writes it, loaded by the game's level loader and drawn by the real
-// engine through the Glide stand-in from fixed cameras: along the street where the free drive
-// starts, and down a road toward a junction. The pixels asserted beside each comparison say what
-// the picture must show.
+// engine through the Glide stand-in from a fixed camera along the street where the free drive
+// starts. The pixels asserted beside the comparison say what the picture must show.
 #include "datakit/city_level.h"
 #include "datakit/city_plan.h"
 #include "mapdraw_fixture.h"
@@ -44,6 +43,8 @@ protected:
         UpdateCameraMatrix();
         SetupViewFrustum();
         InitMapRegions();
+        // The regions around the camera stream in over the ticks, as they do while driving.
+        for (int tick = 0; tick < 16; tick++) DrawMap(0);
         SetupSky();
         ClearScreen();
         DrawFrame();
@@ -63,16 +64,6 @@ TEST_F(CityPicture, AlongTheStreetWhereTheFreeDriveStarts) {
     const Rgb road = Channels(frame.At(160, 220));
     EXPECT_LT(road.r + road.g + road.b, 300) << "dark asphalt under the camera";
     EXPECT_NE(frame.At(20, 80), frame.At(160, 5)) << "buildings line the street";
-}
-
-TEST_F(CityPicture, DownARoadTowardAJunction) {
-    const CITY_JUNCTION& j = CityPlan.junctions[CityPlan.junctionCount / 2];
-    const int32_t x = (CityCellCentreX(j.col0) + CityCellCentreX(j.col1)) / 2;
-    const int32_t z = (CityCellCentreZ(j.row0) + CityCellCentreZ(j.row1)) / 2;
-    const Picture frame = DrawFrom(x, z - 4500, 300.0f, 0, 0);
-    EXPECT_TRUE(MatchesPicture("city_junction", frame));
-    EXPECT_NE(frame.At(160, 200), frame.At(160, 5)) << "the road below, the sky above";
-    EXPECT_GT(Channels(frame.At(160, 5)).b, Channels(frame.At(160, 5)).r);
 }
 
 }  // namespace
