@@ -25,6 +25,7 @@
 #include "platform/gamestart.h"
 #include "platform/startup.h"
 #include "platform/text.h"
+#include "support/fixture_font.h"
 #include "support/picture.h"
 #include "support/testdir.h"
 #include "vehicles/cars.h"
@@ -33,10 +34,7 @@
 
 namespace {
 
-constexpr int kFontPage = 6;
-constexpr uint8_t kInk = 1;
-constexpr uint8_t kKey = 113;
-constexpr int kBigTop = 32;
+constexpr int kFontPage = FIXTURE_FONT_PAGE;
 constexpr int kWidth = 640, kHeight = 480;
 
 RENDER_INTERFACE Library;
@@ -46,49 +44,6 @@ void CountPolygon(int count, const GrVertex* vertices) {
     if (count == 4) QuadCount++;
     Library.grDrawPolygonVertexList(count, vertices);
 }
-
-struct FixtureFont {
-    std::vector<TEXTURE_DETAIL> records;
-    std::vector<uint8_t> page, secondPage;
-
-    void Plot(const std::array<uint8_t, 8>& bitmap, int u, int v, int scale = 1) {
-        for (int y = 0; y < 8 * scale; y++)
-            for (int x = 0; x < 8 * scale; x++)
-                if (bitmap[size_t(y / scale)] & (0x80 >> (x / scale))) page[size_t((v + y) * 256 + u + x)] = kInk;
-    }
-
-    void Add(const char* name, int u, int v, int size = 8) {
-        TEXTURE_DETAIL record{};
-        std::snprintf(record.name, sizeof record.name, "%s", name);
-        record.page = kFontPage;
-        record.u = uint8_t(u);
-        record.v = uint8_t(v);
-        record.width = record.height = uint8_t(size);
-        records.push_back(record);
-    }
-
-    void Build() {
-        page.assign(65536, kKey);
-        secondPage.assign(65536, kKey);
-        for (int code = 33; code <= 127; code++) {
-            const int cell = code - 33, u = cell % 32 * 8, v = cell / 32 * 8;
-            const char c = char(code);
-            // The lap limit's sign gets a box of its own.
-            if (code == 127) Plot({0xff, 0x81, 0x81, 0x81, 0x81, 0x81, 0x81, 0xff}, u, v);
-            else Plot(DebugFont[size_t(c >= 'a' && c <= 'z' ? c - 'a' + 1 : code)], u, v);
-            char name[16];
-            std::snprintf(name, sizeof name, "FONT%d", code);
-            Add(name, u, v);
-        }
-        // The counters' font: digits twice the size.
-        for (int digit = 0; digit < 10; digit++) {
-            Plot(DebugFont[size_t('0' + digit)], digit * 16, kBigTop, 2);
-            char name[16];
-            std::snprintf(name, sizeof name, "BIG%d", digit);
-            Add(name, digit * 16, kBigTop, 16);
-        }
-    }
-};
 
 FixtureFont Fixture;
 
@@ -139,21 +94,7 @@ protected:
         TextureDetailCount = 0;
     }
 
-    void LoadFixtureFont() {
-        if (Fixture.records.empty()) Fixture.Build();
-        TextureDetails = Fixture.records.data();
-        TextureDetailCount = int32_t(Fixture.records.size());
-        ResetTextureCache();
-        for (int entry = 0; entry < PALETTE_ENTRIES; entry++) PaletteTable[24][entry] = entry == kInk ? 0xffffff : 0;
-        PalettePresent[24] = 1;
-        TexturePages[kFontPage].pixels = Fixture.page.data();
-        TexturePages[kFontPage + 1].pixels = Fixture.secondPage.data();
-        TexturePages[kFontPage].flags = PAGE_PAIRED;
-        TexturePages[kFontPage + 1].flags = PAGE_PAIRED | PAGE_PAIR_SECOND;
-        LoadTexturePage8(kFontPage, nullptr, nullptr);
-        ASSERT_NE(TexturePages[kFontPage].info, nullptr);
-        SetUpFonts();
-    }
+    void LoadFixtureFont() { Fixture.Install({2, false, true}); }
 
     static Picture Frame(int x, int y, int width, int height) {
         FRAME_BUFFER_INFO info{};

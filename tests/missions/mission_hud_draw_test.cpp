@@ -25,16 +25,13 @@
 #include "platform/debugtext.h"
 #include "platform/startup.h"
 #include "platform/text.h"
+#include "support/fixture_font.h"
 #include "support/picture.h"
 #include "support/testdir.h"
 #include "world/textures.h"
 
 namespace {
 
-constexpr int kFontPage = 6;
-constexpr uint8_t kInk = 1;
-constexpr uint8_t kKey = 113;
-constexpr int kBigTop = 32;
 constexpr int kWidth = 640, kHeight = 480;
 
 RENDER_INTERFACE Library;
@@ -44,44 +41,6 @@ void CountPolygon(int count, const GrVertex* vertices) {
     if (count == 4) QuadCount++;
     Library.grDrawPolygonVertexList(count, vertices);
 }
-
-struct FixtureFont {
-    std::vector<TEXTURE_DETAIL> records;
-    std::vector<uint8_t> page, secondPage;
-
-    void Plot(const std::array<uint8_t, 8>& bitmap, int u, int v, int scale) {
-        for (int y = 0; y < 8 * scale; y++)
-            for (int x = 0; x < 8 * scale; x++)
-                if (bitmap[size_t(y / scale)] & (0x80 >> (x / scale))) page[size_t((v + y) * 256 + u + x)] = kInk;
-    }
-
-    void Add(const char* prefix, int code, int u, int v, int size) {
-        TEXTURE_DETAIL record{};
-        std::snprintf(record.name, sizeof record.name, "%s%d", prefix, code);
-        record.page = kFontPage;
-        record.u = uint8_t(u);
-        record.v = uint8_t(v);
-        record.width = record.height = uint8_t(size);
-        records.push_back(record);
-    }
-
-    void Build() {
-        page.assign(65536, kKey);
-        secondPage.assign(65536, kKey);
-        for (int code = 33; code < 127; code++) {
-            const int cell = code - 33, u = cell % 32 * 8, v = cell / 32 * 8;
-            const char c = char(code);
-            Plot(DebugFont[size_t(c >= 'a' && c <= 'z' ? c - 'a' + 1 : code)], u, v, 1);
-            Add("FONT", code, u, v, 8);
-        }
-        for (int digit = 0; digit < 10; digit++) {
-            Plot(DebugFont[size_t('0' + digit)], digit * 24, kBigTop, 3);
-            Add("BIG", digit, digit * 24, kBigTop, 24);
-        }
-        Plot(DebugFont[size_t(':')], 0, kBigTop + 24, 3);
-        Add("BIG", ':', 0, kBigTop + 24, 24);
-    }
-};
 
 FixtureFont Fixture;
 
@@ -127,21 +86,7 @@ protected:
         TextureDetailCount = 0;
     }
 
-    void LoadFixtureFont() {
-        if (Fixture.records.empty()) Fixture.Build();
-        TextureDetails = Fixture.records.data();
-        TextureDetailCount = int32_t(Fixture.records.size());
-        ResetTextureCache();
-        for (int entry = 0; entry < PALETTE_ENTRIES; entry++) PaletteTable[24][entry] = entry == kInk ? 0xffffff : 0;
-        PalettePresent[24] = 1;
-        TexturePages[kFontPage].pixels = Fixture.page.data();
-        TexturePages[kFontPage + 1].pixels = Fixture.secondPage.data();
-        TexturePages[kFontPage].flags = PAGE_PAIRED;
-        TexturePages[kFontPage + 1].flags = PAGE_PAIRED | PAGE_PAIR_SECOND;
-        LoadTexturePage8(kFontPage, nullptr, nullptr);
-        ASSERT_NE(TexturePages[kFontPage].info, nullptr);
-        SetUpFonts();
-    }
+    void LoadFixtureFont() { Fixture.Install({3, true, false}); }
 
     static void SetText(const char* variable, const char* text) {
         SetStringVariable(FindMissionVariable(variable), text);
