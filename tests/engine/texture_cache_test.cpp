@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Engine/3dfx/render.h"
+#include "Engine/3dfx/screen.h"
 #include "Engine/3dfx/texture_cache.h"
 #include "fake_glide.h"
 #include "world/regions.h"
@@ -315,6 +316,18 @@ TEST_F(TextureCacheTest, OnlyAPresentPaletteThatIsNotCurrentIsDownloaded) {
         EXPECT_EQ(ArgsOf(FAKE_grTexDownloadTable), expected) << step.slot;
     }
     for (int slot : {3, 7}) PalettePresent[slot] = 0;
+}
+
+// The view defaults come with a new screen whose board holds no palette yet: the first
+// selection of palette 0 must reach it.
+TEST_F(TextureCacheTest, TheFirstPaletteAfterTheViewDefaultsIsDownloadedEvenWhenItIsPaletteZero) {
+    PalettePresent[0] = 1;
+    SelectPalette(0);
+    ResetViewDefaults();
+    FakeCalls.clear();
+    SelectPalette(0);
+    EXPECT_EQ(ArgsOf(FAKE_grTexDownloadTable), std::vector<std::string>{FormatArgs(0, 2, PaletteTable[0])});
+    PalettePresent[0] = 0;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The sample city as the kit writes it, loaded by the game's level loader and drawn by the real
-// engine through the Glide stand-in from a fixed camera along the street where the free drive
-// starts. The pixels asserted beside the comparison say what the picture must show.
+// engine through the Glide stand-in from fixed cameras: along the street where the free drive
+// starts, down a road toward a junction, high above the start street, and over the quay to the
+// sea. The pixels asserted beside each comparison say what the picture must show.
 #include "datakit/city_level.h"
 #include "datakit/city_plan.h"
 #include "mapdraw_fixture.h"
@@ -37,13 +38,16 @@ protected:
     static Picture DrawFrom(int32_t x, int32_t z, float height, int16_t heading, int16_t pitch) {
         Cars[PLAYER_CAR].position[0] = x;
         Cars[PLAYER_CAR].position[2] = z;
+        CameraPosition = {float(x), 0.0f, float(z), 0};
+        // The regions around the camera stream in over the ticks, as they do while driving; the
+        // ground under the camera is known once its region's road tiles are in.
+        InitMapRegions();
+        for (int tick = 0; tick < 16; tick++) UpdateMapFocus(0);
         const int32_t at[3] = {x, 0, z};
-        CameraPosition = {float(x), -(float(GetGroundHeightInt(at)) + height), float(z), 0};
+        CameraPosition.y = -(float(GetGroundHeightInt(at)) + height);
         CameraAngles = {pitch, heading, 0};
         UpdateCameraMatrix();
         SetupViewFrustum();
-        InitMapRegions();
-        // The regions around the camera stream in over the ticks, as they do while driving.
         for (int tick = 0; tick < 16; tick++) DrawMap(0);
         SetupSky();
         ClearScreen();
@@ -64,6 +68,37 @@ TEST_F(CityPicture, AlongTheStreetWhereTheFreeDriveStarts) {
     const Rgb road = Channels(frame.At(160, 220));
     EXPECT_LT(road.r + road.g + road.b, 300) << "dark asphalt under the camera";
     EXPECT_NE(frame.At(20, 80), frame.At(160, 5)) << "buildings line the street";
+}
+
+TEST_F(CityPicture, DownARoadTowardAJunction) {
+    const CITY_JUNCTION& j = CityPlan.junctions[CityPlan.junctionCount / 2];
+    const int32_t x = (CityCellCentreX(j.col0) + CityCellCentreX(j.col1)) / 2;
+    const int32_t z = (CityCellCentreZ(j.row0) + CityCellCentreZ(j.row1)) / 2;
+    const Picture frame = DrawFrom(x, z - 4500, 300.0f, 0, 0);
+    EXPECT_TRUE(MatchesPicture("city_junction", frame));
+    EXPECT_NE(frame.At(160, 200), frame.At(160, 5)) << "the road below, the sky above";
+    EXPECT_GT(Channels(frame.At(160, 5)).b, Channels(frame.At(160, 5)).r);
+}
+
+TEST_F(CityPicture, HighAboveTheCityLookingDown) {
+    const CITY_START& start = CityPlan.start;
+    const Picture frame = DrawFrom(start.x, start.z - 24000, 16000.0f, int16_t(start.heading), 300);
+    EXPECT_TRUE(MatchesPicture("city_high", frame));
+    const Rgb sky = Channels(frame.At(160, 5));
+    EXPECT_GT(sky.b, sky.r) << "the sky above the far end of the street";
+    const Rgb road = Channels(frame.At(160, 200));
+    EXPECT_LT(road.r + road.g + road.b, 200) << "the street seen from above";
+    EXPECT_NE(frame.At(40, 200), frame.At(160, 200)) << "roofs beside the street";
+}
+
+TEST_F(CityPicture, OverTheQuayTowardTheSea) {
+    const Picture frame = DrawFrom(CityCellCentreX(120), CityCellCentreZ(CITY_QUAY_ROW - 4), 600.0f, 2048, 60);
+    EXPECT_TRUE(MatchesPicture("city_waterfront", frame));
+    const Rgb sea = Channels(frame.At(160, 84));
+    EXPECT_GT(sea.b, sea.r + 40) << "the sea beyond the quay";
+    EXPECT_NE(frame.At(160, 84), frame.At(160, 5)) << "the sea is not the sky";
+    const Rgb road = Channels(frame.At(160, 200));
+    EXPECT_LT(road.r + road.g + road.b, 200) << "the waterfront road under the camera";
 }
 
 }  // namespace

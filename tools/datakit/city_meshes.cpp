@@ -77,6 +77,9 @@ static void AddFace(CITY_MESH& m, FACE f) {
     p.colour = f.colour;
     p.plane = {n[0], n[1], n[2], Dot(n, m.vertices[f.corners[1]])};
     m.polygons.push_back(p);
+    // The engine works out face light only for a model flagged lit; a lit face in any other
+    // model would take the light of whatever model was drawn before it.
+    if (f.lit) m.flags |= MODEL_LIT;
 }
 
 // The rectangle's corners in the order top-left, top-right, bottom-right, bottom-left.

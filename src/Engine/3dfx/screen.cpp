@@ -3,6 +3,7 @@
 // no interface is installed, as the hardware layer does.
 #include "Engine/3dfx/screen.h"
 
+#include "Engine/3dfx/lights.h"
 #include "Engine/3dfx/render.h"
 #include "Engine/3dfx/texture_cache.h"
 #include "Engine/polygon/polygons.h"
@@ -88,6 +89,10 @@ int OpenScreen(HWND window, int fullScreen, int keepView) {
         SetViewWindow(0, 0, 1);
         TransformStamp = FIRST_TRANSFORM_STAMP;
         RenderFrameCount = FIRST_RENDER_FRAME;
+        // The frame count starts again, so a heading's matrix cached in an earlier screen
+        // would pass for this frame's.
+        for (int32_t& stamp : AngleMatrixStamps) stamp = FIRST_RENDER_FRAME - 1;
+        for (TRANSFORMED_VERTEX& v : TransformedVertices) v.stamp = FIRST_TRANSFORM_STAMP - 1;
     }
     SetOpenDrawState();
     ScreenOpen = 1;
@@ -109,7 +114,9 @@ void ResetViewDefaults() {
     DrawDistance = ClampDrawDistance(DrawDistance);
     LastTableScale = VIEW_SCALE_UNBUILT;
     SpriteFarDistance = RECIPROCAL_TABLE_SIZE;
-    CurrentPalette = 0;
+    // No palette has been downloaded to this screen yet: a 0 here would skip the download of
+    // palette 0 and draw its pages with whatever the board last held.
+    CurrentPalette = -1;
     CurrentAlphaMode = -1;
     WheelAlphaTest = 1;
     PendingViewUpdates = 0;
