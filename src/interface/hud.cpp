@@ -10,6 +10,7 @@
 #include "frontend/config.h"
 #include "frontend/gameselect.h"
 #include "frontend/gvars.h"
+#include "interface/overmap.h"
 #include "missions/modes.h"
 #include "missions/variables.h"
 #include "platform/draw2d.h"
@@ -19,6 +20,7 @@
 #include "platform/text.h"
 #include "vehicles/cars.h"
 #include "vehicles/chopper.h"
+#include "vehicles/cops.h"
 #include "vehicles/felony.h"
 #include "world/textures.h"
 
@@ -249,10 +251,19 @@ static void DrawBars(const SHOWN_BARS& shown) {
     DrawHudBar(&shown.opponent);
 }
 
+// The radar is drawn with point sampling, so that its map pixels stay sharp.
+static void DrawRadarAndCops() {
+    if (!RadarEnabled || TrainingGame || InterviewActive) return;
+    if (RenderInterfaceReady) RenderInterface.grTexFilterMode(GR_TMU0, GR_TEXTUREFILTER_POINT_SAMPLED, GR_TEXTUREFILTER_POINT_SAMPLED);
+    DrawRadar();
+    if (RenderInterfaceReady) RenderInterface.grTexFilterMode(GR_TMU0, GR_TEXTUREFILTER_BILINEAR, GR_TEXTUREFILTER_BILINEAR);
+}
+
 void DrawHud() {
     if (GetDirectorMode() != 0) return;
     const SHOWN_BARS shown = GetShownBars();
     PlaceRadar();
+    DrawRadarAndCops();
     DrawSpeedometer();
     DrawBars(shown);
 }

@@ -11,6 +11,7 @@
 #include "frontend/gvars.h"
 #include "frontend/rungame.h"
 #include "interface/Director.h"
+#include "interface/overmap.h"
 #include "interface/DirectorStorage.h"
 #include "interface/pause_tables.h"
 #include "missions/modes.h"
@@ -351,10 +352,6 @@ void EndOverlay2D() {
     if (RenderInterfaceReady) RenderInterface.grDepthBufferFunction(GR_CMP_LEQUAL);
 }
 
-// The full-screen map is drawn by the map pass, which does not exist yet; no map is ever loaded,
-// so the map item never shows it.
-static void DrawFullscreenMapPending() {}
-
 // The slot being named shows a blinking cursor; the stored name is left as it is, so the
 // cursor needs room of its own beside a name of the full 16 characters.
 static void DrawSlotPage() {
@@ -379,7 +376,7 @@ void DrawPauseMenu() {
     if (!PauseMenu || DirectorModeActive() || GetPageItemCount(PauseMenu) == 0) return;
     BeginOverlay2D();
     if (FullscreenMapShown) {
-        DrawFullscreenMapPending();
+        DrawFullscreenMap();
         SelectPalette(PAUSE_PALETTE);
     } else {
         SelectPalette(PAUSE_PALETTE);

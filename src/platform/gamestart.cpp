@@ -21,6 +21,7 @@
 #include "interface/DirectorStorage.h"
 #include "interface/hud.h"
 #include "interface/overlay.h"
+#include "interface/overmap.h"
 #include "interface/pause.h"
 #include "interface/recording.h"
 #include "interface/replays.h"
@@ -478,7 +479,7 @@ static void ReleaseLevelBlocks() {
     FreeModelNames();
     ReleaseBlock(Lump4Records.first);
     ReleaseBlock(Lump4Records.second);
-    ReleaseBlock(OverheadMapPixels);
+    FreeOverheadMap();
     ReleaseBlock(MainSpanTable);
 }
 

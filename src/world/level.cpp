@@ -11,6 +11,7 @@
 #include "host/files.h"
 #include "host/win32.h"
 #include "interface/hud.h"
+#include "interface/overmap.h"
 #include "missions/MScript.h"
 #include "missions/modes.h"
 #include "missions/script_files.h"
@@ -202,6 +203,7 @@ int LoadLevel() {
     FindWheelModels();
     SetUpFonts();
     InitHudBars();
+    LoadOverheadMap();
     FindSeaTexture();
     return 1;
 }

@@ -5,6 +5,7 @@
 
 #include "datakit/cdtracks.h"
 #include "datakit/city_level.h"
+#include "datakit/city_map.h"
 #include "datakit/config_writer.h"
 #include "datakit/frontend_data.h"
 #include "datakit/languages.h"
@@ -50,6 +51,7 @@ int main(int argc, char** argv) {
         {"CD tracks", WriteCdTracks},
         {"movies", WriteMovieFiles},
         {"sample city", WriteCityLevel},
+        {"overhead map", WriteCityOverheadMap},
         {"front end's textures and pictures", WriteFrontEndData},
     };
     for (const STEP& step : steps) {
