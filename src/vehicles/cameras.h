@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "platform/maths.h"
+#include "vehicles/flyby.h"
 
 struct MODEL;
 
@@ -103,12 +104,3 @@ int IsLargeModel(const MODEL* model);
 int CollideCamera(int groundFlag);
 // 1 when no solid box blocks the line from the point to the camera.
 int IsCameraLineClear(float x, float y, float z);
-
-// ---- The mission fly-by --------------------------------------------------------------------
-
-extern int32_t FlyByDone;
-
-void StartMissionFlyBy();
-void UpdateFlyBy();
-// Draws the fly-by's letterbox and fade and presents the frame.
-void DrawCinematicOverlay();
