@@ -18,7 +18,6 @@ void FreeMotionCapture() {}
 
 void HandleHelicopter(int) {}
 void UpdateBombBox() {}
-void UpdateChairs() {}
 void UpdatePedestrians() {}
 void ScatterPedestriansNearCops() {}
 void UpdateTraffic() {}

@@ -39,7 +39,7 @@ static const LUMP_READER LumpReaders[LUMP_ID_LIMIT] = {
     LoadTextureNames, SkipLump6,        LoadRoadIds,      LoadRoads,        LoadJunctions,
     LoadGroundPatches, LoadCellInfo,    LoadModelNames,   LoadEventModels,  LoadVisibility,
     LoadTexturePageUsage, LoadRoadBounds, LoadJunctionPositions, SkipLump18, LoadLamps,
-    LoadChairs,
+    ProcessChairLump,
 };
 
 void ReportLevelDataError(const char* format, ...) {

@@ -108,11 +108,11 @@ TEST(ClearMemoryTest, ClearsExactlyTheLength) {
 }
 
 TEST(ChairTest, SlotsCarryTheirOwnIndexAndFreeingWithoutALevelIsSafe) {
-    ChairSlots[5].id = 77;
+    ChairSlots[5].slot = 77;
     InitChairSlots();
-    for (int i = 0; i < CHAIR_SLOT_COUNT; i++) EXPECT_EQ(ChairSlots[i].id, i);
+    for (int i = 0; i < CHAIR_SLOT_COUNT; i++) EXPECT_EQ(ChairSlots[i].slot, i);
     FreeChairs();
-    EXPECT_EQ(ChairGrid, nullptr);
+    EXPECT_EQ(ChairCells, nullptr);
     EXPECT_EQ(ChairCount, 0);
 }
 
