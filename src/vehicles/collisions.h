@@ -84,6 +84,9 @@ void CollideCarsWithObjects();
 void CollideCarWithObjects(int carIndex);
 void CollectEventModelBoxes(const float point[3], CAR_STATE* car, int carIndex);
 void CollectChopperBoxes(const float point[3], CAR_STATE* car, int carIndex);
+// The first object link of the map cell under a point, or -1 off the map or outside the
+// resident regions.
+int32_t FindCellLinks(const float p[3]);
 void CollideModelBoxes(const CELL_OBJECT* object, const float point[3], CAR_STATE* car, int carIndex, const MODEL* model, int modelNumber,
                        int queue);
 int MergeCollisionBoxes(int j, int i, int carIndex);

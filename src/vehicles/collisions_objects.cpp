@@ -148,7 +148,7 @@ int MergeCollisionBoxes(int j, int i, int carIndex) {
 }
 
 // The first link of the car's map cell, or -1 off the map or outside the resident slots.
-static int32_t FindCellLinks(const float p[3]) {
+int32_t FindCellLinks(const float p[3]) {
     const int32_t size = MapRegionSize;
     if (size <= 0 || !RegionCells) return -1;
     const int32_t column = int32_t((p[0] + float(MapHalfWidth)) * InvCellSize);

@@ -86,8 +86,8 @@ static void PointVelocity(const CAR_WORK* work, const int32_t r[3], int32_t u[3]
 
 static void ApplyBombBlast(CAR_STATE* car, CAR_WORK* work) {
     if (BombTriggered != 1 || IsPlayer(car)) return;
-    const int32_t dx = car->position[0] - int32_t(BombBlastCentre[0]);
-    const int32_t dz = car->position[2] - int32_t(BombBlastCentre[2]);
+    const int32_t dx = car->position[0] - int32_t(ExplosionCentre[0]);
+    const int32_t dz = car->position[2] - int32_t(ExplosionCentre[2]);
     const int64_t d2 = int64_t(dx) * dx + int64_t(dz) * dz;
     // A car right on the centre has no direction to be thrown in; it takes no push.
     if (std::abs(dx) < 10000 && std::abs(dz) < 10000 && d2 != 0) {

@@ -6,31 +6,22 @@ OFFENCE_TABLE Offences;
 int32_t PlayerCarIndex;
 int32_t EndOrbitTicks;
 int32_t PedestrianCounter;
-int32_t BombTriggered;
 
 void BuildSpawnRing() {}
 void InitCops() {}
 void InitMotionCapture() {}
 void InitPedestrians() {}
 void InitTraffic() {}
-void InitHelicopter() {}
 void FreeMotionCapture() {}
 
-void HandleHelicopter(int) {}
-void UpdateBombBox() {}
 void UpdatePedestrians() {}
 void ScatterPedestriansNearCops() {}
 void UpdateTraffic() {}
 void UpdateCops() {}
 void CheckPlayerOffences(OFFENCE_TABLE*) {}
 
-void AddExplosionLight() {}
-void DrawBombBox() {}
 void DrawPedestrians() {}
-void DrawExplosion() {}
 
-float BombBlastCentre[3];
-int32_t BombBlastStart;
 int32_t GhostActive, GhostRunning;
 int32_t ReplayAnalogInput;
 
@@ -70,4 +61,3 @@ void GetSmashObjectSound(int32_t, int32_t* sample, int32_t* volume, int32_t* pit
 void SpawnLitter(const int32_t*, int32_t, int32_t) {}
 void SpawnBirds(const int32_t*, int32_t) {}
 int GetRunningEventModel(int32_t, CELL_OBJECT*, const MODEL**) { return 0; }
-const MODEL* GetChopperModel() { return nullptr; }

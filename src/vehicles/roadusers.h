@@ -7,6 +7,7 @@
 #include "vehicles/car_draw.h"
 #include "vehicles/car_models.h"
 #include "vehicles/cars.h"
+#include "vehicles/chopper.h"
 #include "vehicles/dynamics.h"
 #include "vehicles/ground.h"
 #include "vehicles/skids.h"
@@ -23,7 +24,6 @@ extern OFFENCE_TABLE Offences;
 extern int32_t PlayerCarIndex;
 extern int32_t EndOrbitTicks;
 extern int32_t PedestrianCounter;
-extern int32_t BombTriggered;
 
 // ---- Level start and end ----
 void BuildSpawnRing();
@@ -31,12 +31,9 @@ void InitCops();
 void InitMotionCapture();
 void InitPedestrians();
 void InitTraffic();
-void InitHelicopter();
 void FreeMotionCapture();
 
 // ---- Every tick ----
-void HandleHelicopter(int draw);
-void UpdateBombBox();
 void UpdateChairs();
 void UpdatePedestrians();
 void ScatterPedestriansNearCops();
@@ -46,18 +43,12 @@ void UpdateCops();
 void CheckPlayerOffences(OFFENCE_TABLE* offences);
 
 // ---- Every frame ----
-void AddExplosionLight();
-void DrawBombBox();
 void DrawPedestrians();
-void DrawExplosion();
 
 // ---- What the cars ask of modules still to come ----
 // Until they are built: no effects, no pedestrians, radio or interview, no traffic slots,
 // and every road cell a plain road at height 0.
 struct BODY_STATE;
-extern float BombBlastCentre[3];
-// 1 on the blast's first tick.
-extern int32_t BombBlastStart;
 // A ghost lap is stored, and it is running.
 extern int32_t GhostActive, GhostRunning;
 // The replay being watched was recorded with analogue steering.
@@ -109,5 +100,3 @@ void SpawnLitter(const int32_t position[3], int32_t count, int32_t kind);
 void SpawnBirds(const int32_t position[3], int32_t count);
 // The index-th model of the running events (flag 0x200 clear) as a map object; 0 past the last.
 int GetRunningEventModel(int32_t index, CELL_OBJECT* object, const MODEL** model);
-// The helicopter's model, null when none is loaded.
-const MODEL* GetChopperModel();

@@ -137,7 +137,7 @@ TEST_F(DynamicsTest, TheBombBlastWrecksTrafficAndSparesThePlayer) {
     CAR_STATE* far = PlaceCar(3, 40000, 0, 0);
     BombTriggered = 1;
     BombBlastStart = 1;
-    BombBlastCentre[0] = 0, BombBlastCentre[1] = 0, BombBlastCentre[2] = 5000;
+    ExplosionCentre[0] = 0, ExplosionCentre[1] = 0, ExplosionCentre[2] = 5000;
     DentQueueCount = 0;
     for (CAR_STATE* car : {player, near, centre, far}) UpdateCarDynamics(car, car == player);
     EXPECT_EQ(player->totalDamage, 0);
