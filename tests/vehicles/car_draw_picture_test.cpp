@@ -276,6 +276,30 @@ TEST_F(CarPicture, ACarDrivenByPadsIsSeenFromTheChaseCamera) {
     EXPECT_NE(FrontWheelSpin[0], 0) << "the wheels turned as it drove";
 }
 
+// The tripod stands beside the road ahead, 512 above the ground, and turns to watch the car
+// drive past with its front wheels steered.
+TEST_F(CarPicture, ACarDrivenByPadsIsWatchedFromTheTripod) {
+    InitCameras();
+    CameraMode = CAMERA_TRIPOD;
+    CameraPosition = {-1200.0f, -512.0f, 1500.0f, 0.0f};
+    CameraOffset.x = -1200.0f;
+    CameraOffset.z = 1500.0f;
+    for (int t = 0; t < 50; t++) {
+        DriveTick(PAD_ACCELERATE | (t > 35 ? PAD_STEER_LEFT : 0));
+        UpdateCamera(0);
+    }
+    UpdateCamera(1);
+    SetupViewFrustum();
+    DrawCar(0, -1);
+    const Picture frame = Frame();
+    EXPECT_TRUE(MatchesPicture("car_tripod_camera", frame));
+    EXPECT_LT(CountPixels(frame, frame.At(2, 2)), 320 * 240 - 1000) << "the car is in view";
+    EXPECT_NE(Cars[0].steering, 0) << "the front wheels are turned in the picture";
+    EXPECT_EQ(CameraPosition.x, -1200.0f) << "the tripod does not follow the car";
+    EXPECT_EQ(CameraPosition.z, 1500.0f);
+    EXPECT_EQ(CameraPosition.y, -512.0f) << "it stands 512 above the flat ground";
+}
+
 TEST_F(CarPicture, ThePlayersDamageTexturesArePaintedOnAPageOfTheirOwn) {
     LoadPage(CLEAN_TEXTURE_PAGE, [](int, int) { return uint16_t(0x7c00); });
     LoadPage(STAGE_TEXTURE_PAGE, [](int, int) { return uint16_t(0x03e0); });
