@@ -1,8 +1,8 @@
 // The real varnix binary driving the player's car through the sample city with scripted keys,
 // one tick a frame: the car seen from the chase camera as it drives and as it steers, from the
-// in-car and bumper cameras and from the fixed camera the player drops, and after it has run
-// into a building. Every shot is compared with a checked-in picture; the counts of the car's
-// red beside them say what each picture must show.
+// in-car and bumper cameras and from the fixed camera the player drops, and turned into the
+// buildings on the right until it stands against one. Every shot is compared with a checked-in
+// picture; the counts of the car's red beside them say what each picture must show.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -47,7 +47,7 @@ const SHOT Shots[] = {
     {"drive_bumper", FIRST + 73},
     {"drive_fixed_near", FIRST + 97},
     {"drive_fixed_far", FIRST + 109},
-    {"drive_after_impact", FIRST + 236},
+    {"drive_at_building", FIRST + 236},
 };
 constexpr int SHOT_COUNT = int(sizeof Shots / sizeof Shots[0]);
 const int LAST_FRAME = FIRST + 237;
@@ -104,7 +104,7 @@ TEST_F(DrivePicturesTest, TheCarDrivesThroughTheCityUnderEachCamera) {
     const int near = CountCarRed(Frame("drive_fixed_near")), far = CountCarRed(Frame("drive_fixed_far"));
     EXPECT_GT(far, 20) << "the fixed camera still sees the car";
     EXPECT_LT(far, near) << "and the car drives away from it";
-    EXPECT_GT(CountCarRed(Frame("drive_after_impact")), 600) << "the chase camera is back behind the car";
+    EXPECT_GT(CountCarRed(Frame("drive_at_building")), 600) << "the chase camera is back behind the car";
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "support/testdir.h"
 #include "vehicles/car_draw.h"
 #include "vehicles/car_models.h"
+#include "vehicles/collisions.h"
 #include "vehicles/controls.h"
 #include "world/lighting.h"
 #include "world/textures.h"
@@ -258,6 +259,58 @@ TEST_F(CarPicture, AScriptedImpactDentsTheNose) {
     EXPECT_TRUE(MatchesPicture("car_dented", dented));
     EXPECT_NE(dented.pixels, clean.pixels);
     EXPECT_EQ(CarHealth[0], 0);
+}
+
+// An object struck at the front right, through the damage entry point the object collisions
+// call and the dent they queue: the struck corner dents most, its partner at the front left
+// half as much, the rear not at all.
+TEST_F(CarPicture, AnObjectStruckAtTheFrontRightDentsThatCornerMost) {
+    std::memset(DentVertexTable[0], DENT_LIST_END, sizeof DentVertexTable[0]);
+    const MODEL* clean = CleanModels[CarModelOf(0)];
+    ASSERT_NE(clean, nullptr);
+    std::vector<int> frontLeft, frontRight, rear;
+    for (int v = 0; v < clean->vertexCount; v++) {
+        const VECTOR& at = clean->vertices[v];
+        (at.z <= 0 ? rear : at.x > 0 ? frontRight : frontLeft).push_back(v);
+    }
+    ASSERT_EQ(frontLeft.size(), 2u);
+    ASSERT_EQ(frontRight.size(), 2u);
+    for (size_t k = 0; k < 2; k++) {
+        DentVertexTable[0][ZONE_FRONT_LEFT][k] = uint8_t(frontLeft[k]);
+        DentVertexTable[0][ZONE_FRONT_RIGHT][k] = uint8_t(frontRight[k]);
+    }
+    DrawCar(0, -1);
+    const Picture whole = Frame();
+    Clear();
+
+    const CAR_STATE& car = Cars[0];
+    GROUND_RECT rect{};
+    rect.centre[0] = car.position[0];
+    rect.centre[1] = car.position[2];
+    rect.angle = car.heading;
+    const int32_t contact[3] = {car.position[0] + 60, car.position[1], car.position[2] + 400};
+    DamageCarFromObject(&Cars[0], &rect, contact, 600000);  // 2000 of 4095, combined with none: 2001
+    QueueCarDent(-1);
+    ProcessCarDents();
+    EXPECT_EQ(Cars[0].damageZones[ZONE_FRONT_RIGHT], 2001);
+    EXPECT_EQ(Cars[0].damageZones[ZONE_FRONT_LEFT], 1000);
+    for (int zone : {ZONE_MIDDLE_RIGHT, ZONE_REAR_RIGHT, ZONE_REAR_LEFT, ZONE_MIDDLE_LEFT})
+        EXPECT_EQ(Cars[0].damageZones[zone], 0) << zone;
+
+    auto moved = [&](int v) {
+        const VECTOR& a = CarVertices[0][v];
+        const VECTOR& b = clean->vertices[v];
+        return std::abs(a.x - b.x) + std::abs(a.y - b.y) + std::abs(a.z - b.z);
+    };
+    for (int v : rear) EXPECT_EQ(moved(v), 0.0f) << "rear vertex " << v;
+    for (size_t k = 0; k < 2; k++) {
+        EXPECT_GT(moved(frontLeft[k]), 0.0f) << frontLeft[k];
+        EXPECT_GT(moved(frontRight[k]), moved(frontLeft[k])) << frontRight[k];
+    }
+    DrawCar(0, -1);
+    const Picture struck = Frame();
+    EXPECT_TRUE(MatchesPicture("car_struck_front_right", struck));
+    EXPECT_NE(struck.pixels, whole.pixels);
 }
 
 TEST_F(CarPicture, ACarDrivenByPadsIsSeenFromTheChaseCamera) {
