@@ -90,6 +90,8 @@ int32_t WaitFrameTicks(int32_t) {
     // Ticks beyond ten are dropped, not made up: their time is spent all the same.
     TickBaseTime += TICK_MS * due;
     if (due > uint32_t(MAX_FRAME_TICKS)) due = MAX_FRAME_TICKS;
+    // Scripted headless runs ask for one tick a frame, whatever the frame cost.
+    if (IsOneTickPerFrame()) due = 1;
     TotalTicks += int32_t(due);
     return int32_t(due);
 }

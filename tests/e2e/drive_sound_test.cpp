@@ -17,9 +17,10 @@ namespace {
 constexpr int LAST_FRAME = 700;
 constexpr size_t WINDOW = RECORDING_RATE / 5;  // 200 ms
 
-// The recording runs on game time, and a busy or slow build may run more than one tick in a
-// frame, so the scripted moments are found by what is heard: the engine's first idle, the horn
-// as the loudest stretch after it, and the engine's highest note in between.
+// The recording runs on game time and the run asks for one tick a frame, so the scripted
+// moments fall on the same ticks in every build; they are still found by what is heard (the
+// engine's first idle, the horn as the loudest stretch after it, and the engine's highest note
+// in between), so the test says what the player hears rather than where it lies in the file.
 struct HEARD {
     double rms, pitch;
 };
@@ -27,17 +28,13 @@ struct HEARD {
 class DriveSoundTest : public testing::Test {
 protected:
     void SetUp() override {
-#ifdef __SANITIZE_ADDRESS__
-        // Every frame of the city costs the checked build a large fraction of a second, and this
-        // run draws some three hundred of them; the normal build plays it.
-        GTEST_SKIP() << "too slow under the sanitizers";
-#endif
         ASSERT_EQ(RunDataKit(), 0);
         std::filesystem::remove_all("cdrom");
         WriteBytes("input.txt", std::string(GetFreeDriveInput()) +
                                     "450 APOSTROPHE down\n550 APOSTROPHE up\n600 H down\n650 H up\n");
         RUN_RESULT run = RunProgram(VARNIX_BINARY, {},
-                                    {"VARNIX_HEADLESS=1", "VARNIX_INPUT=input.txt", "VARNIX_AUDIO_OUT=mix.wav",
+                                    {"VARNIX_HEADLESS=1", "VARNIX_TICK_PER_FRAME=1", "VARNIX_INPUT=input.txt",
+                                     "VARNIX_AUDIO_OUT=mix.wav",
                                      "VARNIX_EXIT_AFTER=" + std::to_string(LAST_FRAME)});
         ASSERT_EQ(run.exitCode, 0) << run.errors;
         const Recording mix = ReadRecording("mix.wav");

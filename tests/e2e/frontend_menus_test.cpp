@@ -77,9 +77,9 @@ protected:
 TEST_F(FrontEndMenusTest, APlayerPicksAFreeDriveComesBackToTheMenusAndQuits) {
     WriteBytes("input.txt", BuildInput(FreeDriveAndQuit));
     const std::string shots = "VARNIX_SHOTS=" + std::to_string(MAIN_MENU_FRAME) + "," +
-                              std::to_string(TAKE_A_RIDE_FRAME) + "," + std::to_string(BACK_IN_MENU_FRAME) + "," +
-                              std::to_string(LAST_FRAME - 1);
-    RUN_RESULT run = RunProgram(VARNIX_BINARY, {}, {"VARNIX_HEADLESS=1", "VARNIX_INPUT=input.txt",
+                              std::to_string(TAKE_A_RIDE_FRAME) + "," + std::to_string(GetFirstDriveFrame()) + "," +
+                              std::to_string(BACK_IN_MENU_FRAME) + "," + std::to_string(LAST_FRAME - 1);
+    RUN_RESULT run = RunProgram(VARNIX_BINARY, {}, {"VARNIX_HEADLESS=1", "VARNIX_TICK_PER_FRAME=1", "VARNIX_INPUT=input.txt",
                                 "VARNIX_EXIT_AFTER=" + std::to_string(LAST_FRAME), shots});
     EXPECT_EQ(run.exitCode, 0) << run.errors;
     EXPECT_EQ(run.errors.find("MEMORY FAULT"), std::string::npos) << run.errors;
@@ -88,6 +88,8 @@ TEST_F(FrontEndMenusTest, APlayerPicksAFreeDriveComesBackToTheMenusAndQuits) {
 
     EXPECT_TRUE(MatchesPicture("frontend_main_menu", ReadShot(MAIN_MENU_FRAME)));
     EXPECT_TRUE(MatchesPicture("frontend_take_a_ride", ReadShot(TAKE_A_RIDE_FRAME)));
+    EXPECT_TRUE(MatchesPicture("frontend_first_drive_frame", ReadShot(GetFirstDriveFrame())))
+        << "the city down the street ahead, the car before the chase camera, the HUD";
 
     const std::string log = ReadBytes("debug.log");
     const size_t mission = log.find("Attempting to load: Scripts\\Missions\\Mission46.dms\n");

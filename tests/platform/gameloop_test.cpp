@@ -2,6 +2,7 @@
 // ticks a frame runs for the time that has passed, and the in-game keys.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 
 #include "Engine/3dfx/screen.h"
@@ -87,6 +88,35 @@ TEST_F(ClockTest, WithBothSwitchesOffEveryFrameRunsOneTickWithoutTheClock) {
     EXPECT_EQ(TickBaseTime, 5000u);
     EXPECT_EQ(TotalTicks, 5);
     EXPECT_EQ(ClockReads, 0);
+}
+
+// Scripted headless runs: however late the frame, it runs one tick, and the late time is still
+// spent, so the next frame does not make it up.
+TEST_F(ClockTest, TheOneTickSettingRunsOneTickAFrameHoweverLateTheFrame) {
+    const struct {
+        const char* setting;
+        int32_t lock;
+        DWORD elapsed;
+        int32_t ticks;
+        uint32_t baseMoves;
+    } cases[] = {
+        {"1", 0, 1000, 1, 1000}, {"1", 0, 45, 1, 40}, {"1", 0, 20, 1, 20},
+        {"1", 3, 70, 1, 60},     // the lock still waits for its ticks
+        {"0", 0, 45, 2, 40},     // any other value leaves the clock in charge
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.setting << " " << c.elapsed);
+        setenv("VARNIX_TICK_PER_FRAME", c.setting, 1);
+        FrameRateSync = c.lock ? 0 : 1;
+        FrameRateDivisor = c.lock;
+        TickBaseTime = 5000;
+        TotalTicks = 7;
+        ClockNow = 5000 + c.elapsed;
+        EXPECT_EQ(WaitFrameTicks(0), c.ticks);
+        EXPECT_EQ(TickBaseTime, 5000 + c.baseMoves);
+        EXPECT_EQ(TotalTicks, 7 + c.ticks);
+    }
+    unsetenv("VARNIX_TICK_PER_FRAME");
 }
 
 TEST_F(ClockTest, TheWaitPumpsMessagesOnce) {

@@ -37,3 +37,27 @@ const char* GetFreeDriveInput() {
            "200 LEFT down\n202 LEFT up\n210 LEFT down\n212 LEFT up\n220 LEFT down\n222 LEFT up\n"
            "240 RETURN down\n242 RETURN up\n300 RETURN down\n302 RETURN up\n340 RETURN down\n342 RETURN up\n";
 }
+
+int GetFirstDriveFrame() { return 383; }
+
+static uint32_t ReadShotWord(const std::string& bytes, size_t at) {
+    uint32_t value = 0;
+    for (size_t i = 0; i < 4; i++) value |= uint32_t(uint8_t(bytes[at + i])) << (8 * i);
+    return value;
+}
+
+Picture ReadQuarterShot(int frame) {
+    const std::string bmp = ReadBytes("frame_" + std::to_string(frame) + ".bmp");
+    Picture picture;
+    if (bmp.size() < 54 || ReadShotWord(bmp, 18) != 640 || ReadShotWord(bmp, 22) != 480) return picture;
+    const size_t pixels = ReadShotWord(bmp, 10);
+    if (bmp.size() < pixels + 640 * 480 * 3) return picture;
+    picture.width = 160;
+    picture.height = 120;
+    for (int y = 0; y < 480; y += 4)
+        for (int x = 0; x < 640; x += 4) {
+            const auto* p = reinterpret_cast<const uint8_t*>(bmp.data() + pixels + (size_t(479 - y) * 640 + size_t(x)) * 3);
+            picture.pixels.push_back(uint16_t((p[2] >> 3) << 11 | (p[1] >> 2) << 5 | (p[0] >> 3)));
+        }
+    return picture;
+}

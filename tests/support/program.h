@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "support/picture.h"
+
 struct RUN_RESULT {
     int exitCode;
     std::string errors;  // what the program wrote to standard error
@@ -17,3 +19,9 @@ int RunDataKit();
 // The VARNIX_INPUT lines that go from the boot pictures through the main menu to Miami's first
 // free drive, picked on frame 340.
 const char* GetFreeDriveInput();
+// The presented frame that first shows that drive, after its loading picture, when the run has
+// VARNIX_TICK_PER_FRAME=1.
+int GetFirstDriveFrame();
+// The 640 x 480 shot "frame_F.bmp" of VARNIX_SHOTS at a quarter of its size (every fourth
+// pixel of every fourth row) in the screen's 5-6-5 form; empty when missing or of another size.
+Picture ReadQuarterShot(int frame);

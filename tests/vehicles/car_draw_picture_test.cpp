@@ -23,6 +23,7 @@
 #include "support/testdir.h"
 #include "vehicles/car_draw.h"
 #include "vehicles/car_models.h"
+#include "vehicles/collisions.h"
 #include "vehicles/controls.h"
 #include "world/lighting.h"
 #include "world/textures.h"
@@ -260,6 +261,58 @@ TEST_F(CarPicture, AScriptedImpactDentsTheNose) {
     EXPECT_EQ(CarHealth[0], 0);
 }
 
+// An object struck at the front right, through the damage entry point the object collisions
+// call and the dent they queue: the struck corner dents most, its partner at the front left
+// half as much, the rear not at all.
+TEST_F(CarPicture, AnObjectStruckAtTheFrontRightDentsThatCornerMost) {
+    std::memset(DentVertexTable[0], DENT_LIST_END, sizeof DentVertexTable[0]);
+    const MODEL* clean = CleanModels[CarModelOf(0)];
+    ASSERT_NE(clean, nullptr);
+    std::vector<int> frontLeft, frontRight, rear;
+    for (int v = 0; v < clean->vertexCount; v++) {
+        const VECTOR& at = clean->vertices[v];
+        (at.z <= 0 ? rear : at.x > 0 ? frontRight : frontLeft).push_back(v);
+    }
+    ASSERT_EQ(frontLeft.size(), 2u);
+    ASSERT_EQ(frontRight.size(), 2u);
+    for (size_t k = 0; k < 2; k++) {
+        DentVertexTable[0][ZONE_FRONT_LEFT][k] = uint8_t(frontLeft[k]);
+        DentVertexTable[0][ZONE_FRONT_RIGHT][k] = uint8_t(frontRight[k]);
+    }
+    DrawCar(0, -1);
+    const Picture whole = Frame();
+    Clear();
+
+    const CAR_STATE& car = Cars[0];
+    GROUND_RECT rect{};
+    rect.centre[0] = car.position[0];
+    rect.centre[1] = car.position[2];
+    rect.angle = car.heading;
+    const int32_t contact[3] = {car.position[0] + 60, car.position[1], car.position[2] + 400};
+    DamageCarFromObject(&Cars[0], &rect, contact, 600000);  // 2000 of 4095, combined with none: 2001
+    QueueCarDent(-1);
+    ProcessCarDents();
+    EXPECT_EQ(Cars[0].damageZones[ZONE_FRONT_RIGHT], 2001);
+    EXPECT_EQ(Cars[0].damageZones[ZONE_FRONT_LEFT], 1000);
+    for (int zone : {ZONE_MIDDLE_RIGHT, ZONE_REAR_RIGHT, ZONE_REAR_LEFT, ZONE_MIDDLE_LEFT})
+        EXPECT_EQ(Cars[0].damageZones[zone], 0) << zone;
+
+    auto moved = [&](int v) {
+        const VECTOR& a = CarVertices[0][v];
+        const VECTOR& b = clean->vertices[v];
+        return std::abs(a.x - b.x) + std::abs(a.y - b.y) + std::abs(a.z - b.z);
+    };
+    for (int v : rear) EXPECT_EQ(moved(v), 0.0f) << "rear vertex " << v;
+    for (size_t k = 0; k < 2; k++) {
+        EXPECT_GT(moved(frontLeft[k]), 0.0f) << frontLeft[k];
+        EXPECT_GT(moved(frontRight[k]), moved(frontLeft[k])) << frontRight[k];
+    }
+    DrawCar(0, -1);
+    const Picture struck = Frame();
+    EXPECT_TRUE(MatchesPicture("car_struck_front_right", struck));
+    EXPECT_NE(struck.pixels, whole.pixels);
+}
+
 TEST_F(CarPicture, ACarDrivenByPadsIsSeenFromTheChaseCamera) {
     InitCameras();
     CameraMode = CAMERA_CHASE;
@@ -274,6 +327,30 @@ TEST_F(CarPicture, ACarDrivenByPadsIsSeenFromTheChaseCamera) {
     EXPECT_TRUE(MatchesPicture("car_chase_camera", frame));
     EXPECT_LT(CountPixels(frame, frame.At(2, 2)), 320 * 240 - 1000) << "the car is in view";
     EXPECT_NE(FrontWheelSpin[0], 0) << "the wheels turned as it drove";
+}
+
+// The tripod stands beside the road ahead, 512 above the ground, and turns to watch the car
+// drive past with its front wheels steered.
+TEST_F(CarPicture, ACarDrivenByPadsIsWatchedFromTheTripod) {
+    InitCameras();
+    CameraMode = CAMERA_TRIPOD;
+    CameraPosition = {-1200.0f, -512.0f, 1500.0f, 0.0f};
+    CameraOffset.x = -1200.0f;
+    CameraOffset.z = 1500.0f;
+    for (int t = 0; t < 50; t++) {
+        DriveTick(PAD_ACCELERATE | (t > 35 ? PAD_STEER_LEFT : 0));
+        UpdateCamera(0);
+    }
+    UpdateCamera(1);
+    SetupViewFrustum();
+    DrawCar(0, -1);
+    const Picture frame = Frame();
+    EXPECT_TRUE(MatchesPicture("car_tripod_camera", frame));
+    EXPECT_LT(CountPixels(frame, frame.At(2, 2)), 320 * 240 - 1000) << "the car is in view";
+    EXPECT_NE(Cars[0].steering, 0) << "the front wheels are turned in the picture";
+    EXPECT_EQ(CameraPosition.x, -1200.0f) << "the tripod does not follow the car";
+    EXPECT_EQ(CameraPosition.z, 1500.0f);
+    EXPECT_EQ(CameraPosition.y, -512.0f) << "it stands 512 above the flat ground";
 }
 
 TEST_F(CarPicture, ThePlayersDamageTexturesArePaintedOnAPageOfTheirOwn) {

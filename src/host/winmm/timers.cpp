@@ -1,6 +1,8 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -178,4 +180,9 @@ MMRESULT timeKillEvent(UINT timerId) {
 DWORD timeGetTime() {
     const auto sinceStart = Clock::now().time_since_epoch();
     return DWORD(std::chrono::duration_cast<std::chrono::milliseconds>(sinceStart).count());
+}
+
+int IsOneTickPerFrame() {
+    const char* value = std::getenv("VARNIX_TICK_PER_FRAME");
+    return value && std::strcmp(value, "1") == 0 ? 1 : 0;
 }

@@ -25,3 +25,9 @@ MMRESULT timeKillEvent(UINT timerId);
 
 // Milliseconds of the monotonic clock, wrapping at 2^32.
 DWORD timeGetTime();
+
+// 1 when VARNIX_TICK_PER_FRAME=1, for headless runs of scripted input: the game loop still waits
+// for a tick to fall due, but a frame that took longer than a tick runs one tick all the same, so
+// scripted keys, which are applied per presented frame, meet the same ticks on a slow or busy
+// machine and every presented frame is the same on every run. Read at every call.
+int IsOneTickPerFrame();
