@@ -14,6 +14,16 @@
 #include "platform/maths.h"
 #include "vehicles/cars.h"
 
+TRAFFIC_SLOT TrafficSlots[TRAFFIC_SLOT_RECORDS];
+CAR_STATE* TrafficCars = &Cars[1];
+int32_t TrafficSlotStack[TRAFFIC_SLOT_COUNT];
+int32_t TrafficSlotsInUse;
+int32_t TargetTrafficCount, ActiveTrafficCount, FreeTrafficCount;
+int32_t NearestCellDistance;
+int32_t SpawnMinParkedGap, SpawnMinMovingGap, SpawnCrowdRadius, SpawnCrowdLimit;
+int32_t ChaseScriptCarCount;
+int32_t ChaseRecording;
+
 // Whole 32-bit words first, then the remaining bytes.
 int ClearMemory(void* block, size_t length) {
     auto* bytes = static_cast<uint8_t*>(block);
