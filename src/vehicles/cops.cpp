@@ -11,7 +11,6 @@ int32_t CopsSpeedScale = 4096, CopsPowerScale = 4096, CopsAutoPowerScale = 819, 
 int32_t CopsBatterPlayer, CopsImmortal, PuppyDogCop, CopWipeoutDamage = 7000;
 int32_t RoadblockRespawn = 450, RoadblockTrigger;
 
-void CreateScriptCop(int32_t, int32_t, int32_t) {}
 
 // Until the pursuit code is built there are no cop records: no traffic car becomes a cop.
 int32_t ActiveCopCount, CopRequest;

@@ -8,11 +8,9 @@ int32_t EndOrbitTicks;
 int32_t PedestrianCounter;
 int32_t BombTriggered;
 
-void BuildSpawnRing() {}
 void InitCops() {}
 void InitMotionCapture() {}
 void InitPedestrians() {}
-void InitTraffic() {}
 void InitHelicopter() {}
 void FreeMotionCapture() {}
 
@@ -20,8 +18,6 @@ void HandleHelicopter(int) {}
 void UpdateBombBox() {}
 void UpdateChairs() {}
 void UpdatePedestrians() {}
-void ScatterPedestriansNearCops() {}
-void UpdateTraffic() {}
 void UpdateCops() {}
 void CheckPlayerOffences(OFFENCE_TABLE*) {}
 
@@ -48,17 +44,10 @@ int GetRoadSurface(int32_t, int32_t, int32_t* baseHeight) {
     return SURFACE_ROAD;
 }
 
-int IsTrafficSlotActive(int32_t) { return 0; }
-int IsTrafficSlotHit(int32_t) { return 0; }
-int GetCopSlot(int32_t) { return 0; }
-int32_t GetTrafficSlotLivery(int32_t) { return 4; }
-void ClearTrafficSlotCounter(int32_t) {}
 void DisableCopOfCar(int32_t) {}
 
 int32_t SmashScoringOn;
 void AddSmashScore(int32_t) {}
-void OnCarCollision(int32_t, int32_t, int32_t) {}
-void CollideTrafficWithObjects() {}
 void ReportOffence(OFFENCE_TABLE*, int32_t, int32_t) {}
 void KnockObject(const CELL_OBJECT*, const int32_t*) {}
 int RepeatHitCheck(const CELL_OBJECT*) { return 0; }
