@@ -107,3 +107,74 @@ TEST_F(TrafficCityTest, CarsKeepTheirLanesAndTurnAtJunctionsOntoRoads) {
 }
 
 }  // namespace
+
+namespace {
+
+// A car coming north (direction 0) along arm 2 of a light-controlled junction, 5 cells short of
+// it, alone in the pool.
+class TrafficLightCityTest : public TrafficCityTest {
+protected:
+    int32_t FindLightJunction() {
+        for (int32_t j = 0; j < JunctionCount; j++) {
+            const int32_t road = Junctions[j].arms[2].road;
+            if (Junctions[j].lights && road >= 0 && Roads[road].length >= 10 && !(Roads[road].oneWay & 0x80))
+                return j;
+        }
+        return -1;
+    }
+    // The spawned car's slot, or -1.
+    int32_t PlaceCarBefore(int32_t junction) {
+        const int32_t road = Junctions[junction].arms[2].road;
+        const ROAD_BOUNDS& b = RoadBounds[road];
+        const int32_t x = b.x0 * 1500, z = -(b.z0 + 5) * 1500;
+        MovePlayer(x + 4500, z);
+        SpawnRingCount = 0;
+        for (int attempt = 0; attempt < 8; attempt++) {
+            const int32_t slot = AllocTrafficSlot();
+            if (slot < 0) return -1;
+            if (SpawnTrafficCar(slot, road, attempt & 1, x, z) && TrafficSlots[slot].control == CONTROL_DRIVING &&
+                TrafficSlots[slot].direction == 0)
+                return slot;
+            FreeTrafficSlot(slot);
+        }
+        return -1;
+    }
+};
+
+TEST_F(TrafficLightCityTest, ACarWaitsAtARedLightAndGoesOnGreen) {
+    const int32_t junction = FindLightJunction();
+    ASSERT_GE(junction, 0) << "the city has a junction with lights";
+    int stoppedRuns = 0;
+    for (uint32_t seed = 1; seed <= 6; seed++) {
+        InitTraffic();
+        SeedRandom(seed * 7919, seed);
+        const int32_t slot = PlaceCarBefore(junction);
+        ASSERT_GE(slot, 0) << seed;
+        const TRAFFIC_SLOT& s = TrafficSlots[slot];
+        const CAR_STATE& car = TrafficCars[slot];
+        TrafficLightPhase[0] = 1;
+        TrafficLightPhase[1] = 3;
+        bool entered = false;
+        for (int t = 0; t < 600; t++) {
+            Tick();
+            ASSERT_NE(s.control, CONTROL_FREE) << seed << " tick " << t;
+            entered |= IsJunctionId(GetRoadAtPosition(car.physicsPosition[0], car.physicsPosition[2]));
+        }
+        if (s.turn == 1) continue;  // a right turn only gives way
+        stoppedRuns++;
+        EXPECT_FALSE(entered) << seed;
+        EXPECT_LE(std::abs(car.speed), 2) << seed;
+        EXPECT_EQ(s.junctionAhead, junction) << seed;
+        EXPECT_LT(s.junctionDistance, 1500) << seed;
+        TrafficLightPhase[0] = 3;
+        TrafficLightPhase[1] = 1;
+        const int32_t road = s.road;
+        auto across = [&] { return s.control == CONTROL_DRIVING && s.road != road && s.road >= 0 && s.road < 0x4000; };
+        for (int t = 0; t < 900 && !across(); t++) Tick();
+        EXPECT_TRUE(across()) << seed << ": the car crossed onto another road";
+        EXPECT_EQ(s.road, Junctions[junction].arms[s.direction].road) << seed;
+    }
+    EXPECT_GE(stoppedRuns, 2);
+}
+
+}  // namespace
