@@ -248,8 +248,6 @@ static bool PlaceParkedOnRoad(int32_t road, int32_t direction, int32_t* x, int32
 
 static bool PlaceMovingCar(int32_t slot, int32_t road, int32_t direction, int32_t* x, int32_t* z) {
     TRAFFIC_SLOT& s = TrafficSlots[slot];
-    s.control = CONTROL_DRIVING;
-    s.moving = 1;
     // A point off the road has no junction to drive to.
     if (GetJunctionDistances(*x, *z, uint8_t(direction)) != 0) return false;
     const ROAD_QUERY query = RoadQuery;
@@ -259,6 +257,9 @@ static bool PlaceMovingCar(int32_t slot, int32_t road, int32_t direction, int32_
     else *z = LanePointZ;
     if (CountMovingCarsNear(*x, *z, SpawnCrowdRadius) > SpawnCrowdLimit || NearestCellDistance < SpawnMinMovingGap)
         return false;
+    // Driving only now: the crowd count must not meet the slot's own earlier car.
+    s.control = CONTROL_DRIVING;
+    s.moving = 1;
     s.junctionDistance = query.aheadDistance;
     s.behindDistance = query.behindDistance;
     s.junctionAhead = query.junctionAhead;

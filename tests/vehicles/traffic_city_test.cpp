@@ -178,3 +178,55 @@ TEST_F(TrafficLightCityTest, ACarWaitsAtARedLightAndGoesOnGreen) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TrafficCityTest, ACarPullsInToTheKerbParksAndLaterPullsOut) {
+    int32_t road = -1;
+    for (int32_t r = 0; r < RoadCount && road < 0; r++)
+        if ((Roads[r].flags & ROAD_FLAG_PARKING) && RoadBounds[r].axis == ROAD_AXIS_Z && Roads[r].length >= 20 &&
+            RoadLanes[r].count[2] == 1)
+            road = r;
+    ASSERT_GE(road, 0) << "the city has a long street with parking";
+    const ROAD_BOUNDS& b = RoadBounds[road];
+    const int32_t x = b.x0 * 1500, z = -(b.z0 + 3) * 1500;
+    MovePlayer(x + 6000, z - 9000);
+    SpawnRingCount = 0;
+    int32_t slot = -1;
+    for (int attempt = 0; attempt < 8 && slot < 0; attempt++) {
+        slot = AllocTrafficSlot();
+        if (SpawnTrafficCar(slot, road, attempt & 1, x, z) && TrafficSlots[slot].control == CONTROL_DRIVING &&
+            TrafficSlots[slot].direction == 2)
+            break;
+        FreeTrafficSlot(slot);
+        slot = -1;
+    }
+    ASSERT_EQ(slot, 0);
+    TRAFFIC_SLOT& s = TrafficSlots[slot];
+    const CAR_STATE& car = TrafficCars[slot];
+    for (int t = 0; t < 300 && s.speed < 80; t++) Tick();
+    ASSERT_GE(s.speed, 80);
+    for (int i = 0; i < 200 && !(s.manoeuvre & MANOEUVRE_PULLING_IN); i++) TryParkCar(slot);
+    ASSERT_NE(s.manoeuvre & MANOEUVRE_PULLING_IN, 0);
+    const int32_t kerbX = s.targetX;
+    // Direction 2 runs toward -z: its kerb lies toward -x of the lane.
+    EXPECT_LT(kerbX, car.physicsPosition[0]);
+    for (int t = 0; t < 900 && s.control != CONTROL_PARKED; t++) Tick();
+    ASSERT_EQ(s.control, CONTROL_PARKED);
+    EXPECT_EQ(s.moving, 0);
+    for (int t = 0; t < 50; t++) Tick();
+    EXPECT_NEAR(car.physicsPosition[0], kerbX, 120);
+    EXPECT_LE(std::abs(car.speed), 2);
+    EXPECT_EQ(CountParkedOnRoad(road), 1);
+    int waited = 0;
+    while (s.control == CONTROL_PARKED && waited < 4000) Tick(), waited++;
+    ASSERT_EQ(s.control, CONTROL_DRIVING) << "it pulls out after its wait";
+    EXPECT_GE(waited, 200);
+    EXPECT_EQ(s.manoeuvre & MANOEUVRE_PULLING_OUT, MANOEUVRE_PULLING_OUT);
+    for (int t = 0; t < 300; t++) Tick();
+    EXPECT_TRUE(s.control == CONTROL_DRIVING || s.control == CONTROL_TURNING) << int(s.control);
+    EXPECT_GT(s.speed, 30) << "driving again";
+    EXPECT_GT(car.physicsPosition[0], kerbX + 150) << "away from the kerb";
+}
+
+}  // namespace
