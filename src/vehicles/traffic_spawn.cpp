@@ -57,11 +57,12 @@ void BuildCarCornerTable() {
 static void AddSpawnCell(int32_t column, int32_t row) {
     const int16_t id = int16_t(GetRoadIdAtCell(column, row));
     const int32_t x = column * ROAD_CELL_SIZE - RoadHalfWidth, z = RoadHalfDepth - row * ROAD_CELL_SIZE;
-    if (id == int16_t(ROAD_ID_PAVEMENT)) {
+    const uint32_t info = GetCellInfoAtCell(column, row);
+    // A parking bay lies beside the road, on the pavement: it is traffic's, not the walkers'.
+    if (id == int16_t(ROAD_ID_PAVEMENT) && !IsParkingCell(info)) {
         if (OffRoadCellCount < SPAWN_CELL_LIMIT) OffRoadCells[OffRoadCellCount++] = {x, z};
         return;
     }
-    const uint32_t info = GetCellInfoAtCell(column, row);
     int16_t road = -1;
     if (!IsParkingCell(info)) {
         if (!IsRoadNumber(id) || Roads[id].length < MIN_SPAWN_ROAD_CELLS) return;
