@@ -4,7 +4,12 @@
 #include <cmath>
 #include <set>
 
+#include <algorithm>
+
 #include "traffic_city_fixture.h"
+#include "vehicles/controls.h"
+#include "vehicles/dynamics.h"
+#include "vehicles/skids.h"
 
 namespace {
 
@@ -227,6 +232,47 @@ TEST_F(TrafficCityTest, ACarPullsInToTheKerbParksAndLaterPullsOut) {
     EXPECT_TRUE(s.control == CONTROL_DRIVING || s.control == CONTROL_TURNING) << int(s.control);
     EXPECT_GT(s.speed, 30) << "driving again";
     EXPECT_GT(car.physicsPosition[0], kerbX + 150) << "away from the kerb";
+}
+
+}  // namespace
+
+namespace {
+
+// The player drives down the city's start street for twenty seconds the way the game tick
+// runs it: the player's pad and body first, then the traffic, then every body's step.
+TEST_F(TrafficCityTest, DrivingThroughTheCityTheTrafficComesAndGoesAroundThePlayer) {
+    PlaceCar(PLAYER_CAR, CityPlan.start.x, CityPlan.start.z, CityPlan.start.heading);
+    InitMapRegions();
+    int32_t fewest = 64, most = 0, moving = 0;
+    for (int t = 0; t < 1000; t++) {
+        DynamicsQueueCount = 0;
+        ApplyCarControls(PLAYER_CAR, t < 250 ? PAD_ACCELERATE : 0);
+        QueueCarDynamics(&Cars[PLAYER_CAR], 1);
+        UpdateTraffic();
+        UpdatePlayerTyres(PLAYER_CAR);
+        StepCarPhysics();
+        TickCounter++;
+        if (t % 25 == 0) InitMapRegions();
+        int32_t cars = 0;
+        for (int i = 0; i < TRAFFIC_SLOT_COUNT; i++) {
+            const TRAFFIC_SLOT& s = TrafficSlots[i];
+            if (s.control == CONTROL_FREE) continue;
+            cars++;
+            EXPECT_LE(CellDistanceSquared(TrafficCars[i], Cars[PLAYER_CAR]), 30 * 30) << i << " tick " << t;
+            moving += s.control == CONTROL_DRIVING && s.speed > 50;
+        }
+        if (t >= 100) fewest = std::min(fewest, cars), most = std::max(most, cars);
+    }
+    const int32_t travelled = CellDistanceSquared(Cars[PLAYER_CAR], [] {
+        CAR_STATE start{};
+        start.position[0] = CityPlan.start.x;
+        start.position[2] = CityPlan.start.z;
+        return start;
+    }());
+    EXPECT_GE(travelled, 15 * 15) << "the player drove on";
+    EXPECT_GE(fewest, 5) << "traffic all along the way";
+    EXPECT_LE(most, MaxTrafficCars);
+    EXPECT_GT(moving, 10 * 1000) << "ten cars driving on average";
 }
 
 }  // namespace
