@@ -276,3 +276,39 @@ TEST_F(TrafficCityTest, DrivingThroughTheCityTheTrafficComesAndGoesAroundThePlay
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TrafficCityTest, ARoadblockHoldsSlotsBackUntilItIsBuiltOrCancelled) {
+    int32_t road = -1;
+    for (int32_t r = 0; r < RoadCount && road < 0; r++)
+        if (RoadBounds[r].axis == ROAD_AXIS_Z && Roads[r].length >= 20 && Roads[r].length < 30) road = r;
+    ASSERT_GE(road, 0);
+    const ROAD_BOUNDS& b = RoadBounds[road];
+    MovePlayer(b.x0 * 1500, -(b.z0 + 2) * 1500);
+    Tick();
+    EXPECT_EQ(RequestRoadblock(1), 0) << "the road does not run along x";
+    ASSERT_EQ(RequestRoadblock(0), 1);
+    EXPECT_EQ(RequestRoadblock(0), 0) << "one roadblock at a time";
+    const int32_t wanted = RoadblockCarsWanted;
+    EXPECT_GE(wanted, 2 * (RoadLanes[road].count[0] + RoadLanes[road].count[2]) + 1);
+    const int32_t before = TrafficSlotsInUse;
+    for (int i = 0; i < wanted; i++) EXPECT_EQ(SpawnRandomTrafficCar(), 0);
+    EXPECT_EQ(RoadblockReserved, std::min(wanted, MaxTrafficCars - before));
+    EXPECT_EQ(TrafficSlotsInUse, before + RoadblockReserved);
+    // 30000 ahead lies off this short road, on no road cell: the reservation waits for the next
+    // attempt; cancelling it gives every held slot back.
+    const int32_t held = RoadblockReserved;
+    SpawnRandomTrafficCar();
+    EXPECT_EQ(RoadblockReserved, held);
+    EXPECT_EQ(RoadblockRoad, road);
+    CancelReservedRoadblock();
+    EXPECT_EQ(RoadblockRoad, -1);
+    EXPECT_EQ(RoadblockReserved, 0);
+    int32_t cars = 0;
+    for (int i = 0; i < TRAFFIC_SLOT_COUNT; i++) cars += TrafficSlots[i].control != CONTROL_FREE;
+    EXPECT_EQ(TrafficSlotsInUse, cars) << "no slot is left held";
+    EXPECT_EQ(RoadblockCooldown, 0);
+}
+
+}  // namespace
