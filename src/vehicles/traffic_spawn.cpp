@@ -291,9 +291,9 @@ static void ChooseClassAndLivery(int32_t slot, bool parked) {
 
 int SpawnTrafficCar(int32_t slot, int32_t road, int32_t choice, int32_t x, int32_t z) {
     if (slot < 0 || slot >= TRAFFIC_SLOT_COUNT) return 0;
+    ResetSlotRecord(slot);
     TRAFFIC_SLOT& s = TrafficSlots[slot];
     CAR_STATE* car = &TrafficCars[slot];
-    s.control = CONTROL_FREE;
     ClearMemory(car, sizeof *car);
     car->id = uint8_t(slot + 1);
     if (road != -1 && !IsRoadNumber(road)) return Refuse(slot);

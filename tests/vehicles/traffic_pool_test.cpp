@@ -83,6 +83,19 @@ TEST_F(TrafficPoolTest, ScriptCarQueriesFindTheCarByItsId) {
     EXPECT_EQ(GetTrafficCarDamage(slot), 300);
 }
 
+TEST_F(TrafficPoolTest, ASlotThatHeldAScriptCarCarriesNothingOfItOver) {
+    CreateScriptCar(4, 5, 0, 0, 3000, 4000);
+    ASSERT_EQ(TrafficSlots[0].scriptId, 5);
+    EXPECT_EQ(IsScriptCarFar(4, 100), 1);
+    FreeTrafficSlot(0);
+    EXPECT_EQ(IsScriptCarFar(4, 100), 0) << "a freed script car is gone";
+    ASSERT_EQ(CreateCarAt(80000, 0, 0, 0), 0);
+    EXPECT_EQ(TrafficSlots[0].scriptId, 0);
+    EXPECT_EQ(IsScriptCarFar(4, 100), 0) << "the new car is not the script's";
+    TrafficTick();
+    EXPECT_EQ(TrafficSlots[0].control, CONTROL_FREE) << "and, far away, it is removed like any traffic";
+}
+
 TEST_F(TrafficPoolTest, AParkedCarIsSimulatedForAHundredTicksThenFrozenUntilBumped) {
     const int32_t slot = CreateCarAt(1000, 1000, 0, 0);
     ASSERT_GE(slot, 0);
