@@ -60,7 +60,9 @@ TEST_F(TrafficPoolTest, AScriptCarInAFullPoolReplacesTheCarWithTheLargestXPlusZ)
     EXPECT_EQ(TrafficSlots[found].control, CONTROL_PARKED);
     // The car at (30000, 2000) has gone; the others stay.
     for (int i = 0; i < 16; i++)
-        if (i != found) EXPECT_NE(TrafficCars[i].position[0], 30000) << i;
+        if (i != found) {
+            EXPECT_NE(TrafficCars[i].position[0], 30000) << i;
+        }
     EXPECT_EQ(TrafficSlotsInUse, 16);
 }
 

@@ -229,9 +229,15 @@ TEST_F(TrafficRulesTest, CollisionsMarkTrafficCarsHitAsTheCarsInvolvedDecide) {
         for (auto& s : TrafficSlots) s.hit = 0, s.moving = 1, s.alarm = 0;
         if (c.first >= 1) TrafficSlots[c.first - 1].hit = c.firstHitBefore;
         OnCarCollision(c.first, c.second, 100);
-        if (c.first >= 1) EXPECT_EQ(TrafficSlots[c.first - 1].hit, c.firstHit) << c.name;
-        if (c.second >= 1) EXPECT_EQ(TrafficSlots[c.second - 1].hit, c.secondHit) << c.name;
-        if (c.second >= 1 && c.secondHit) EXPECT_EQ(TrafficSlots[c.second - 1].moving, 0) << c.name;
+        if (c.first >= 1) {
+            EXPECT_EQ(TrafficSlots[c.first - 1].hit, c.firstHit) << c.name;
+        }
+        if (c.second >= 1) {
+            EXPECT_EQ(TrafficSlots[c.second - 1].hit, c.secondHit) << c.name;
+        }
+        if (c.second >= 1 && c.secondHit) {
+            EXPECT_EQ(TrafficSlots[c.second - 1].moving, 0) << c.name;
+        }
     }
 }
 
