@@ -217,6 +217,12 @@ void TryParkCar(int32_t slot);
 int32_t CountParkedOnRoad(int32_t road);
 void UnparkCar(int32_t slot);
 int IsPlayerHeadOn(const CAR_STATE* car);
+// Slots in use on a road; on the four arm roads of a junction, each arm's count kept too.
+int32_t CountCarsOnRoad(int32_t road);
+extern int32_t JunctionArmCarCounts[4];
+int32_t CountCarsAtJunction(int32_t junction);
+// 1 when the car's (x, z) lies on the inner side of four lines {nx, -, nz, d}: nx x + nz z <= d.
+int IsCarInsidePlanes(const CAR_STATE* car, const float planes[4][4]);
 
 // ---- Roadblocks and the red light -------------------------------------------------------------
 extern int32_t RoadblockRoad, RoadblockRoad2, RoadblockCooldown, RoadblockCarsWanted, RoadblockReserved;

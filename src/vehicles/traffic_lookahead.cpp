@@ -257,3 +257,31 @@ int IsExitBlocked(int32_t slot) {
     if (Roads[s.nextRoad].length <= 3 && IsEnteringRoad(s, slot)) return 1;
     return IsExitCongested(s, slot);
 }
+
+// ---- Counting ------------------------------------------------------------------------------
+
+int32_t JunctionArmCarCounts[4];
+
+int32_t CountCarsOnRoad(int32_t road) {
+    int32_t n = 0;
+    for (int32_t i = 0; i < TRAFFIC_SLOT_COUNT; i++) n += IsSlotInUse(i) && TrafficSlots[i].road == road;
+    return n;
+}
+
+int32_t CountCarsAtJunction(int32_t junction) {
+    if (junction < 0 || junction >= JunctionCount) return 0;
+    int32_t total = 0;
+    for (int arm = 0; arm < 4; arm++) {
+        const int32_t road = Junctions[junction].arms[arm].road;
+        JunctionArmCarCounts[arm] = road >= 0 ? CountCarsOnRoad(road) : 0;
+        total += JunctionArmCarCounts[arm];
+    }
+    return total;
+}
+
+int IsCarInsidePlanes(const CAR_STATE* car, const float planes[4][4]) {
+    const float x = float(car->position[0]), z = float(car->position[2]);
+    for (int i = 0; i < 4; i++)
+        if (planes[i][0] * x + planes[i][2] * z > planes[i][3]) return 0;
+    return 1;
+}

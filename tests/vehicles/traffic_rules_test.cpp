@@ -241,6 +241,26 @@ TEST_F(TrafficRulesTest, CollisionsMarkTrafficCarsHitAsTheCarsInvolvedDecide) {
     }
 }
 
+TEST_F(TrafficRulesTest, CarsAreCountedByRoadAndByJunctionArm) {
+    const int32_t roads[] = {0, 0, 1, 3, 3, 3};
+    for (int i = 0; i < 6; i++) {
+        TrafficSlots[i + 1].control = CONTROL_DRIVING;
+        TrafficSlots[i + 1].road = roads[i];
+    }
+    TrafficSlots[7].road = 1;  // a free slot counts for nothing
+    EXPECT_EQ(CountCarsOnRoad(3), 3);
+    EXPECT_EQ(CountCarsAtJunction(0), 7) << "with the first car, on road 2";
+    const int32_t arms[4] = {2, 1, 1, 3};
+    for (int arm = 0; arm < 4; arm++) EXPECT_EQ(JunctionArmCarCounts[arm], arms[arm]) << arm;
+    // A square of side 2000 around the origin.
+    const float planes[4][4] = {{1, 0, 0, 1000}, {-1, 0, 0, 1000}, {0, 0, 1, 1000}, {0, 0, -1, 1000}};
+    CAR_STATE car{};
+    car.position[0] = 999;
+    EXPECT_EQ(IsCarInsidePlanes(&car, planes), 1);
+    car.position[2] = -1001;
+    EXPECT_EQ(IsCarInsidePlanes(&car, planes), 0);
+}
+
 TEST_F(TrafficRulesTest, OnlyAPlayerComingHeadOnMakesACarHonk) {
     struct CASE {
         const char* name;
