@@ -70,5 +70,4 @@ void GetSmashObjectSound(int32_t, int32_t* sample, int32_t* volume, int32_t* pit
 }
 void SpawnLitter(const int32_t*, int32_t, int32_t) {}
 void SpawnBirds(const int32_t*, int32_t) {}
-int GetRunningEventModel(int32_t, CELL_OBJECT*, const MODEL**) { return 0; }
 const MODEL* GetChopperModel() { return nullptr; }
