@@ -55,8 +55,6 @@ int32_t GetTrafficSlotLivery(int32_t) { return 4; }
 void ClearTrafficSlotCounter(int32_t) {}
 void DisableCopOfCar(int32_t) {}
 
-int32_t SmashScoringOn;
-void AddSmashScore(int32_t) {}
 void OnCarCollision(int32_t, int32_t, int32_t) {}
 void CollideTrafficWithObjects() {}
 void ReportOffence(OFFENCE_TABLE*, int32_t, int32_t) {}
