@@ -41,7 +41,6 @@ void SpawnSmoke(const float*, int32_t, int32_t, int32_t, int32_t, const float*, 
 void SpawnSplash(int32_t, int32_t) {}
 void GetWindDrift(float out[3], int32_t) { out[0] = out[1] = out[2] = 0.0f; }
 void ScatterPedestrians(int32_t) {}
-void UpdateInterview(uint32_t) {}
 
 int GetRoadSurface(int32_t, int32_t, int32_t* baseHeight) {
     *baseHeight = 0;
