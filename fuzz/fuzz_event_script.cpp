@@ -1,8 +1,9 @@
 // The event-script compiler fed with arbitrary bytes as a script, then the events it made run
 // for a few ticks and triggers: whatever the bytes, nothing reads or writes outside the script,
 // the pools or the code.
-#include <cstdint>
 #include <cstddef>
+#include <cstdint>
+#include <cstdlib>
 
 #include "missions/eventscript.h"
 #include "missions/events.h"
@@ -15,6 +16,12 @@
 
 constexpr int FUZZ_EVENT_MODELS = 4;
 constexpr int FUZZ_TICKS = 8;
+
+// The compiler reports bad lines in message boxes; without a display they go to standard error.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    setenv("VARNIX_HEADLESS", "1", 0);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 1 << 20) return 0;

@@ -123,6 +123,30 @@ void FreeEvents();
 // Every event stopped.
 void StopAllEvents();
 
+// ---- The compiler's steps ----
+// A warning box titled "Error in line %u" with the current line.
+void ShowScriptError(const char* text);
+// Past the next line feed (or to the closing 0), counting the line.
+const char* NextLine(const char* text);
+// 1 when the line's first word, after blanks, begins with word.
+int MatchChunkWord(const char* text, const char* word);
+// The line after the first line that matches word; null when none does.
+const char* SkipToChunk(const char* text, const char* word);
+const char* ReadModelNames(const char* text);
+void AddModelName(const char* line);
+int FindModelName(const char* name, uint16_t* out);
+void CompileEventList(const char* text);
+const char* CompileEvent(const char* text);
+void CloneMultiEventModel(int i);
+void CompileEventCommand(const char* line, SCRIPT_EVENT* event);
+int ParseEventCommand(const char* line);
+const char* SkipIntegerText(const char* text);
+const char* SkipFloatText(const char* text);
+int MatchKeyword(const char* text, const char* keyword);
+int ReadValueList(const char* text, int16_t* values, int n);
+int EmitEventCommand(int opcode, EVENT_MODEL* model);
+uint8_t* WriteCommandOperands(uint8_t* out, const char* signature);
+
 // Kept for the game start's order of steps: set-up and drawing live in the calls above.
 void EventsInitStub();
 void EventsDrawStub();

@@ -2,7 +2,9 @@
 // compiling goes on, bad files leave the level without events.
 #include "event_fixture.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <iterator>
 
 #include "missions/variables.h"
 
@@ -313,5 +315,27 @@ TEST_F(EventScriptFileTest, BadFilesLeaveNoEvents) {
             EXPECT_NE(log.find(c.log), std::string::npos) << c.name;
         }
         EXPECT_EQ(log.find("compiled successfully"), std::string::npos) << c.name;
+    }
+}
+
+// Every keyword that emits, written with operands of its signature, compiles to its opcode
+// and exactly its table size.
+TEST_F(EventScriptTest, EveryEmittedCommandHasItsTableSize) {
+    const int nothingEmitted[] = {EV_TRIGGER_RADIUS, EV_TRIGGER_CELL, EV_TRIGGER_VALUE, EV_DO,
+                                  EV_LOOP,           EV_COUNTED_LOOP, EV_STOPBOX,       EV_MOVEFORWARD};
+    for (int opcode = EV_SET_MODEL + 1; opcode < EVENT_OPCODE_COUNT; opcode++) {
+        if (std::find(std::begin(nothingEmitted), std::end(nothingEmitted), opcode) != std::end(nothingEmitted))
+            continue;
+        std::string line = EventCommandNames[opcode - 1];
+        const char* signature = EventCommandSignatures[opcode - 1];
+        for (const char* letter = signature; *letter; letter++)
+            line += std::string(letter == signature ? " " : ", ") + (*letter == 'f' ? "1.5" : "1");
+        FreeEvents();
+        EventModelCount = FIXTURE_EVENT_MODELS;
+        ASSERT_EQ(CompileEvents("EVENT_START\nSET_MODEL 0, 0, 0, 0\n" + line + "\nEVENT_END\n"), 1);
+        const std::vector<uint8_t> code = GetCode(GetEvents()[0]->firstModel);
+        ASSERT_EQ(code.size(), 16u + EventCommandSizes[opcode - 1] + 2) << line;
+        EXPECT_EQ(code[16] | code[17] << 8, opcode) << line;
+        EXPECT_EQ(EventScriptErrors, 0) << line;
     }
 }
