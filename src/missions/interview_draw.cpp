@@ -50,8 +50,11 @@ static void DrawSpriteRect(float x, float y, float scaleX, float scaleY, float w
                            TEXT_RGB colour) {
     MapVirtualCoords(&x, &y);
     const float scale = VirtualScale();
+    // As text does: a sprite writing depth would hide the lines drawn over it, the stopwatch's hand.
+    const int depthMask = SetDepthMask(0);
     DrawTextureRect(x, y, scale * scaleX, scale * scaleY, sprite->u, sprite->v, width, SpriteHeight(sprite),
                     sprite->page, colour);
+    SetDepthMask(depthMask);
 }
 
 static void SetAlphaTest(bool on) {
