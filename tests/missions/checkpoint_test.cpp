@@ -267,3 +267,18 @@ TEST_F(TrailTest, TheHundredthConeCompletesTheTrail) {
         }
     }
 }
+
+// A race's checkpoints, set one after another by the script, count only in their order.
+TEST_F(CheckpointTest, CheckpointsArePassedInOrder) {
+    Start("CHECKPOINT 3 10000 0\nSET OBJECTIVE 1\nWAITFOROBJECTIVECOMPLETE\nINC USERVAR1\n"
+          "CHECKPOINT 3 20000 0\nSET OBJECTIVE 1\nWAITFOROBJECTIVECOMPLETE\nINC USERVAR1\nWAIT 99\n");
+    const int32_t stops[] = {20000, 10000, 10000, 20000};
+    const int32_t passed[] = {0, 1, 1, 2};
+    const int32_t targetX[] = {10000, 20000, 20000, 20000};
+    for (int i = 0; i < 4; i++) {
+        PlacePlayer(stops[i], 0);
+        Tick(3);
+        EXPECT_EQ(MissionState.UserVar[0], passed[i]) << "stop " << i;
+        EXPECT_EQ(Checkpoint.X, targetX[i]) << "stop " << i;
+    }
+}
