@@ -54,6 +54,12 @@ void UpdateRaceCountdown(CHECKPOINT_STATE* checkpoint) {
     if (MissionState.Objective == OBJECTIVE_RACE_START) MissionState.Objective = OBJECTIVE_MET;
 }
 
+void ExpireCheckpointLogo(CHECKPOINT_STATE* checkpoint) {
+    if (checkpoint->FrameCounter < LOGO_TICKS) return;
+    checkpoint->Flags &= ~CHECKPOINT_LOGO_SHOWN;
+    checkpoint->FrameCounter = 0;
+}
+
 static int IsPlayerAtCheckpoint(const CHECKPOINT_STATE* checkpoint) {
     const int64_t dx = int64_t(checkpoint->X) - Cars[PLAYER_CAR].position[0];
     const int64_t dz = int64_t(checkpoint->Z) - Cars[PLAYER_CAR].position[2];
@@ -78,10 +84,7 @@ void UpdateCheckpoint(CHECKPOINT_STATE* checkpoint) {
         UpdateRaceCountdown(checkpoint);
         return;
     }
-    if ((checkpoint->Flags & CHECKPOINT_LOGO_SHOWN) && checkpoint->FrameCounter >= LOGO_TICKS) {
-        checkpoint->Flags &= ~CHECKPOINT_LOGO_SHOWN;
-        checkpoint->FrameCounter = 0;
-    }
+    if (checkpoint->Flags & CHECKPOINT_LOGO_SHOWN) ExpireCheckpointLogo(checkpoint);
     const int reached = checkpoint->State & CHECKPOINT_REACHED;
     if (!reached && (checkpoint->Flags & CHECKPOINT_TARGET_SET) && IsPlayerAtCheckpoint(checkpoint))
         ReachCheckpoint(checkpoint);

@@ -39,3 +39,10 @@ extern CHECKPOINT_STATE Checkpoint;
 void SetCheckpointTarget(int32_t x, int32_t z);
 void UpdateCheckpoint(CHECKPOINT_STATE* checkpoint);
 void UpdateRaceCountdown(CHECKPOINT_STATE* checkpoint);
+// The CHECKPOINT logo goes after 30 ticks.
+void ExpireCheckpointLogo(CHECKPOINT_STATE* checkpoint);
+// The pop-up models found by name and the record cleared, its clock counting up.
+void InitCheckpointLogos();
+void DrawCheckpoint(CHECKPOINT_STATE* checkpoint);
+void DrawRaceCountdown(CHECKPOINT_STATE* checkpoint);
+void DrawCheckpointLogo(CHECKPOINT_STATE* checkpoint);

@@ -29,6 +29,7 @@
 #include "missions/compiler.h"
 #include "missions/cutscene.h"
 #include "missions/eventscript.h"
+#include "missions/interview.h"
 #include "missions/modes.h"
 #include "missions/runtime.h"
 #include "platform/cdaudio.h"
@@ -319,6 +320,7 @@ static void SetUpLevelPlay() {
     ResetLitterSources();
     GAME_STEP(InitTraffic());
     GAME_STEP(InitCars());
+    ResetInterview();  // a demo mission on another city runs the interview's tick too
     if (CurrentCity == CITY_INTERVIEW || CurrentCity == CITY_TRAINING) GAME_STEP(InitInterview());
     GAME_STEP(InitCheckpointLogos());
     InitWeather();

@@ -27,7 +27,6 @@ void SpawnSmoke(const float*, int32_t, int32_t, int32_t, int32_t, const float*, 
 void SpawnSplash(int32_t, int32_t) {}
 void GetWindDrift(float out[3], int32_t) { out[0] = out[1] = out[2] = 0.0f; }
 void ScatterPedestrians(int32_t) {}
-void UpdateInterview(uint32_t) {}
 
 int GetRoadSurface(int32_t, int32_t, int32_t* baseHeight) {
     *baseHeight = 0;
@@ -36,8 +35,6 @@ int GetRoadSurface(int32_t, int32_t, int32_t* baseHeight) {
 
 void DisableCopOfCar(int32_t) {}
 
-int32_t SmashScoringOn;
-void AddSmashScore(int32_t) {}
 void ReportOffence(OFFENCE_TABLE*, int32_t, int32_t) {}
 void KnockObject(const CELL_OBJECT*, const int32_t*) {}
 int RepeatHitCheck(const CELL_OBJECT*) { return 0; }
@@ -49,4 +46,3 @@ void GetSmashObjectSound(int32_t, int32_t* sample, int32_t* volume, int32_t* pit
 }
 void SpawnLitter(const int32_t*, int32_t, int32_t) {}
 void SpawnBirds(const int32_t*, int32_t) {}
-int GetRunningEventModel(int32_t, CELL_OBJECT*, const MODEL**) { return 0; }

@@ -4,6 +4,7 @@
 
 #include "car_harness.h"
 #include "frontend/gvars.h"
+#include "missions/scoring.h"
 #include "vehicles/collisions.h"
 #include "vehicles/cosmetics.h"
 #include "vehicles/roadusers.h"
@@ -147,12 +148,15 @@ TEST_F(DamageTest, CheatsAndTrainingSpareTheCars) {
 
 TEST_F(DamageTest, SmashScoringCountsTheDamageDealtToOtherCars) {
     SmashScoringOn = 1;
+    CarnageScore = 0;
+    // Each hit scores 100 a whole 120 of the damage it added, and the sum starts again.
     CombineDamageZone(&Cars[1], ZONE_MIDDLE_LEFT, 2048);
-    EXPECT_EQ(AccumulatedDamage, 2048);
+    EXPECT_EQ(CarnageScore, 2048 / 120 * 100);
+    EXPECT_EQ(AccumulatedDamage, 0);
     CombineDamageZone(&Cars[1], ZONE_MIDDLE_LEFT, 2048);
-    EXPECT_EQ(AccumulatedDamage, 3072);  // the old value taken back, the new one added
+    EXPECT_EQ(CarnageScore, 1700 + (3072 - 2048) / 120 * 100);  // the old value taken back, the new one added
     CombineDamageZone(&Cars[PLAYER_CAR], ZONE_MIDDLE_LEFT, 2048);
-    EXPECT_EQ(AccumulatedDamage, 3072);  // the player's own damage is not scored
+    EXPECT_EQ(CarnageScore, 2500);  // the player's own damage is not scored
 }
 
 TEST_F(DamageTest, ObjectHitsDealAThirdOfAHundredthAndHalfOfItToTheTotal) {
