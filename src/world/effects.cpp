@@ -25,3 +25,14 @@ void DrawEffects() {}
 void DrawHeadlightPools() {}
 void DrawRoadGlints() {}
 void DrawSunFlare() {}
+
+void SpawnSmoke(const float*, int32_t, int32_t, int32_t, int32_t, const float*, int32_t) {}
+void SpawnSmokeColumn(const float*, const float*, int32_t, int32_t, int32_t, int32_t, int32_t, float, int32_t) {}
+void SpawnSparks(const int32_t*, const int32_t*, int32_t, int32_t) {}
+void SpawnSplash(int32_t, int32_t) {}
+void SpawnPuff(const float*, int32_t, int32_t, int32_t) {}
+void SpawnDebris(const int32_t*, const int32_t*, int32_t, int32_t, int32_t) {}
+void GetWindDrift(float out[3], int32_t) { out[0] = out[1] = out[2] = 0.0f; }
+void SpawnLitter(const int32_t*, int32_t, int32_t) {}
+void SpawnBirds(const int32_t*, int32_t) {}
+void KickLeaves(const int32_t*) {}
