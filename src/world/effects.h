@@ -39,6 +39,8 @@ void DrawEffects();
 void DrawHeadlightPools();
 void DrawRoadGlints();
 void DrawSunFlare();
+// A light's reflection on the wet road at a point (drawing frame), in a light type's colour.
+void AddRoadGlint(const float position[3], int32_t type, int32_t intensity);
 
 // ---- Spawners ----
 // None spawns while the game is paused, except SpawnSplash. Velocities given as integers are
