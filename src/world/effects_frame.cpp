@@ -15,6 +15,7 @@
 #include "world/effects_ground.h"
 #include "world/effects_pools.h"
 #include "world/flares.h"
+#include "world/light_sprites.h"
 #include "world/litter.h"
 #include "world/sprites.h"
 
@@ -122,6 +123,7 @@ void InitEffects() {
     SetupHeadlightPoolTexture();
     SetupCarLightTexture();
     InitSearchlights();
+    ClearLightTrails();
 }
 
 void ResetEffectLists() {

@@ -30,6 +30,10 @@ uint32_t LampTrailKeys[LAMP_TRAIL_COUNT];
 int32_t LampTrailKeyCount;
 // A lamp slot that has been given a key holds it until another key takes the slot.
 static bool LampTrailHeld[LAMP_TRAIL_COUNT];
+// A slot not followed since the level started restarts, whatever frame number it holds: the
+// frame count starts again with every game.
+static bool CarTrailFollowed[66][CAR_TRAIL_SLOTS];
+static bool LampTrailFollowed[LAMP_TRAIL_COUNT];
 
 static int32_t WrapAngle(int32_t a) { return ((a + 2048) & ANGLE_MASK) - 2048; }
 
@@ -57,11 +61,15 @@ void UpdateLampFlares() {
 }
 
 void ClearLightTrails() {
-    for (auto& car : CarTrails)
-        for (TRAIL_SLOT& slot : car) slot = TRAIL_SLOT{};
+    for (int car = 0; car < 66; car++)
+        for (int i = 0; i < CAR_TRAIL_SLOTS; i++) {
+            CarTrails[car][i] = TRAIL_SLOT{};
+            CarTrailFollowed[car][i] = false;
+        }
     for (int i = 0; i < LAMP_TRAIL_COUNT; i++) {
         LampTrails[i] = TRAIL_SLOT{};
         LampTrailHeld[i] = false;
+        LampTrailFollowed[i] = false;
     }
     LampTrailKeyCount = 0;
 }
@@ -131,13 +139,14 @@ static TRAIL_POINT ScreenPoint(const GrVertex& v) { return {int32_t(v.x), int32_
 
 // Follows the light with its slot and draws the streak from where it was two frames ago:
 // half-width e, colour rgb at the light and a quarter of it at the old end.
-static void DrawTrail(TRAIL_SLOT* slot, const LIGHT_QUAD& q, int32_t e, const float* rgb) {
+static void DrawTrail(TRAIL_SLOT* slot, bool* followed, const LIGHT_QUAD& q, int32_t e, const float* rgb) {
     const TRAIL_POINT a = ScreenPoint(q.v[0]), b = ScreenPoint(q.v[2]);
     const TRAIL_POINT c = {(a.x + b.x) / 2, (a.y + b.y) / 2};
     const uint16_t now = uint16_t(RenderedFrames), previous = uint16_t(RenderedFrames - 1);
-    if (slot->lastFrame != previous || CameraMode != SpriteCameraMode) {
+    if (!*followed || slot->lastFrame != previous || CameraMode != SpriteCameraMode) {
         for (TRAIL_POINT& p : slot->ring) p = c;
         slot->lastFrame = now;
+        *followed = true;
         return;
     }
     const TRAIL_POINT o = slot->ring[(RenderedFrames - 2) & 3];
@@ -194,7 +203,7 @@ void DrawRearLightSprite(SPRITE_LINK* entry) {
     if (lamp->light < 0 || lamp->light >= CAR_TRAIL_SLOTS) return;
     const int32_t e = std::abs(int32_t(q.v[0].x - q.v[2].x) >> 1);
     const float rgb[3] = {160 * b, 6 * b, 6 * b};
-    DrawTrail(&CarTrails[lamp->car][lamp->light], q, e, rgb);
+    DrawTrail(&CarTrails[lamp->car][lamp->light], &CarTrailFollowed[lamp->car][lamp->light], q, e, rgb);
 }
 
 void DrawFrontIndicatorSprite(SPRITE_LINK* entry) {
@@ -288,11 +297,15 @@ void DrawCarLightSprite(SPRITE_LINK* entry) {
     if (Raining && Night) AddRoadGlint(glow->world, type == 5 ? 9 : type, int32_t(look.g * 255));
     if (!Night || MirrorPass || !(glow->link.flags & TRAIL_CLASSES) || glow->trail < 0) return;
     TRAIL_SLOT* slot = nullptr;
-    if ((glow->link.flags & TRAIL_CAR) && glow->car >= 0 && glow->car < 66 && glow->trail < CAR_TRAIL_SLOTS)
+    bool* followed = nullptr;
+    if ((glow->link.flags & TRAIL_CAR) && glow->car >= 0 && glow->car < 66 && glow->trail < CAR_TRAIL_SLOTS) {
         slot = &CarTrails[glow->car][glow->trail];
-    else if ((glow->link.flags & TRAIL_LAMP) && glow->trail < LAMP_TRAIL_COUNT)
+        followed = &CarTrailFollowed[glow->car][glow->trail];
+    } else if ((glow->link.flags & TRAIL_LAMP) && glow->trail < LAMP_TRAIL_COUNT) {
         slot = &LampTrails[glow->trail];
+        followed = &LampTrailFollowed[glow->trail];
+    }
     if (!slot) return;
     const int32_t e = int32_t(0.35f * s * FocalLength * q.r);
-    DrawTrail(slot, q, e, rgb);
+    DrawTrail(slot, followed, q, e, rgb);
 }
