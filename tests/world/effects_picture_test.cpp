@@ -77,6 +77,10 @@ protected:
         ASSERT_EQ(SelectRenderDevice(uint32_t(glide), 0, 0), 1);
         ASSERT_EQ(InitRenderHardware(), 1);
         ASSERT_EQ(OpenScreen(nullptr, 1, 0), 1);
+        // A new screen starts from the hardware's own state: the caches must not claim more.
+        CurrentBlendMode = BLEND_MODE_UNSET;
+        CurrentColorCombine = -1;
+        CurrentTexturePage = -1;
         ClearScreen();
         ResetTextureCache();
         LoadSpots();
