@@ -75,17 +75,19 @@ static_assert(offsetof(DEBRIS_PIECE, colour) == 44);
 struct LITTER_PIECE {
     float position[3];
     float velocity[3];
-    uint16_t life;
+    uint16_t life;  // 700 at spawn, not counted down
     uint16_t flags;
     int16_t index;
-    uint16_t angle;
+    uint16_t angle;  // 0..255 into the shape table
     int32_t spin;
-    int32_t kind;  // 1 leaf, 2..5 paper
     uint8_t colour[3];
-    uint8_t resting;
-    int32_t phases[2];
-    int32_t steps[2];
+    uint16_t phases[2];  // flutter, 12-bit angles
+    uint8_t steps[2];
+    uint8_t kind;  // 1 leaf, 2..5 paper
 };
+static_assert(sizeof(LITTER_PIECE) == 48);
+static_assert(offsetof(LITTER_PIECE, spin) == 32 && offsetof(LITTER_PIECE, colour) == 36);
+static_assert(offsetof(LITTER_PIECE, phases) == 40 && offsetof(LITTER_PIECE, kind) == 46);
 
 // A texture of the effects with its rectangle as left, top, right and bottom texel edges.
 struct EFFECT_TEXTURE {

@@ -29,6 +29,7 @@
 #include "world/effects_pools.h"
 #include "world/light_sprites.h"
 #include "world/lighting.h"
+#include "world/litter.h"
 #include "world/sprites.h"
 #include "world/textures.h"
 
@@ -51,7 +52,8 @@ struct RECT {
 const RECT kRects[] = {
     {"SMOKE", 0, 0, 64, 64},     {"SPARK", 64, 0, 16, 16},    {"LIGHT", 0, 64, 32, 32},
     {"CARLYT", 64, 64, 32, 32},  {"CARLIGHT", 128, 0, 64, 64}, {"CARPOOL6", 128, 64, 64, 64},
-    {"DEBRIS", 80, 0, 16, 16},
+    {"DEBRIS", 80, 0, 16, 16},    {"YLEAF", 192, 0, 32, 32},    {"JLITTER1", 224, 0, 32, 32},
+    {"SWBIRD1", 192, 32, 32, 32}, {"SWBIRD2", 224, 32, 32, 32},
 };
 
 class EffectPicture : public testing::Test {
@@ -129,7 +131,9 @@ protected:
                 for (int u = r.u; u < r.u + r.w; u++) {
                     const float d = std::hypot(float(u) + 0.5f - cx, float(v) + 0.5f - cy) / radius;
                     const int level = d >= 1.0f ? 0 : int(31.0f * (1.0f - d * d));
-                    pixels_[size_t(v * 256 + u)] = uint16_t(0x8000 | level << 10 | level << 5 | level);
+                    // The alpha bit marks the texels the alpha test leaves out.
+                    const uint16_t clear = level ? 0 : 0x8000;
+                    pixels_[size_t(v * 256 + u)] = uint16_t(clear | level << 10 | level << 5 | level);
                 }
         }
         TexturePages[kPage].pixels = pixels_.data();
@@ -367,6 +371,59 @@ TEST_F(EffectPicture, TrailsStartAfreshWithTheLevel) {
     const Picture frame = Frame();
     ASSERT_GT(Channels(frame.At(60, 60)).r, 100) << "the lamp itself";
     for (int d = 2; d < 35; d++) EXPECT_EQ(Channels(frame.At(d, d)).r, 0) << d;
+}
+
+}  // namespace
+
+namespace {
+
+// Debris, litter with its shadows, and birds, drawn before the sprite list. A bird too near the
+// camera is taken away and hides the birds after it; debris too near goes at its next step.
+TEST_F(EffectPicture, DebrisLitterAndBirds) {
+    DrawDistance = 42000.0f;
+    ShadowsEnabled = 1;
+    AmbientLight = 1.0f;
+    struct PIECE {
+        int32_t x, y, z, shape, angle;
+        uint8_t r, g, b;
+    };
+    const PIECE pieces[] = {{-300, -200, 1200, 0, 3, 200, 60, 60}, {-200, -150, 1000, 1, 40, 60, 200, 60},
+                            {-100, -290, 150, 0, 0, 255, 255, 255}};
+    for (const PIECE& p : pieces) {
+        DEBRIS_PIECE& d = DebrisPieces[AllocDebris()];
+        d.position[0] = p.x;
+        d.position[1] = p.y;
+        d.position[2] = p.z;
+        d.shape = p.shape;
+        d.angle = uint16_t(p.angle);
+        d.colour[0] = p.r;
+        d.colour[1] = p.g;
+        d.colour[2] = p.b;
+        d.life = 50;
+        d.flags = PARTICLE_ALIVE;
+    }
+    const int32_t ground[3] = {150, 0, 900};
+    srand(5);
+    SpawnLitter(ground, 2, 1);
+    SpawnLitter(ground, 2, 2);
+    for (int i = 0; i < LitterInUse; i++) LitterPieces[i].position[1] = -220.0f;
+    const int32_t sky[3] = {200, -700, 2500};
+    SpawnBirds(sky, 3);
+    Birds[1].position[2] = 0;  // beside the camera
+    Birds[2].position[0] = 500;
+    DrawEffects();
+    const Picture frame = Frame();
+    EXPECT_TRUE(MatchesPicture("effects_debris_litter_birds", frame));
+    EXPECT_EQ(DebrisPieces[2].life, 1);
+    EXPECT_EQ(DebrisPieces[0].life, 50);
+    EXPECT_EQ(Birds[1].life, 0);
+    EXPECT_EQ(Birds[2].life, 60);
+    // The third bird was not drawn: nothing lights its place.
+    int lit = 0;
+    for (int y = 0; y < 120; y++)
+        for (int x = 240; x < 320; x++) lit += frame.At(x, y) != 0 ? 1 : 0;
+    EXPECT_EQ(lit, 0);
+    ClearBirds();
 }
 
 }  // namespace
