@@ -26,6 +26,7 @@
 #include "world/car_lights.h"
 #include "world/effects.h"
 #include "world/effects_ground.h"
+#include "world/flares.h"
 #include "world/effects_pools.h"
 #include "world/light_sprites.h"
 #include "world/lighting.h"
@@ -424,6 +425,58 @@ TEST_F(EffectPicture, DebrisLitterAndBirds) {
         for (int x = 240; x < 320; x++) lit += frame.At(x, y) != 0 ? 1 : 0;
     EXPECT_EQ(lit, 0);
     ClearBirds();
+}
+
+}  // namespace
+
+namespace {
+
+// The camera looks straight at the sun on a clear day: the glare at full strength, the rings at
+// half, the view whitened by 140.
+TEST_F(EffectPicture, TheSunAtTheCentreFlaresFully) {
+    TextureDetails = keptDetails_;
+    details_.push_back(TEXTURE_DETAIL{{'S', 'U', 'N', '2'}, kPage, 0, 0, 64, 64, {}});
+    TextureDetails = details_.data();
+    TextureDetailCount = int32_t(details_.size());
+    InitEffects();
+    Night = 0;
+    LensFlareEnabled = 1;
+    CameraPosition = {0, 0, 0, 0};
+    CameraAngles = {int16_t(ArcTan2(10000, 32000)), 0, 0};
+    UpdateCameraMatrix();
+    DrawSunFlare();
+    EXPECT_EQ(SunVisibility, 64);
+    EXPECT_NEAR(GlareElement.intensity, 1.0f, 0.02f);
+    EXPECT_NEAR(FlareRings[3].intensity, 0.5f, 0.01f);
+    const Picture frame = Frame();
+    EXPECT_TRUE(MatchesPicture("effects_sun_flare", frame));
+    // Far from the sun only the whitening lights the view.
+    const Rgb corner = Channels(frame.At(4, 236));
+    EXPECT_NEAR(corner.r, 140, 9);
+    LensFlareEnabled = 0;
+}
+
+TEST_F(EffectPicture, SearchlightsSweepTheSkyOfTheirCityOnly) {
+    details_.push_back(TEXTURE_DETAIL{{'S', 'P', 'O', 'T', 'L'}, kPage, 0, 0, 64, 64, {}});
+    TextureDetails = details_.data();
+    TextureDetailCount = int32_t(details_.size());
+    const int32_t keptCity = CurrentCity;
+    CurrentCity = 2;
+    InitEffects();
+    CameraPosition = {-43000, -300, 170000 - 150000, 0};
+    CameraAngles = {200, 0, 0};
+    UpdateCameraMatrix();
+    float lift;
+    EXPECT_EQ(SearchlightIntensity(&Searchlights[0], &lift), 83);
+    TickCounter = 400;
+    DrawEffects();
+    EXPECT_TRUE(MatchesPicture("effects_searchlights", Frame()));
+    CameraPosition.z = 170000 - 316000;
+    EXPECT_LE(SearchlightIntensity(&Searchlights[0], &lift), 0);
+    CurrentCity = 1;
+    InitSearchlights();
+    EXPECT_EQ(Searchlights[0].intensity, 0);
+    CurrentCity = keptCity;
 }
 
 }  // namespace
