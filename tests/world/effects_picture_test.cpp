@@ -480,3 +480,40 @@ TEST_F(EffectPicture, SearchlightsSweepTheSkyOfTheirCityOnly) {
 }
 
 }  // namespace
+
+namespace {
+
+// In the mirror pass smoke quads change sides; spark streaks keep theirs, and sparks nearer
+// than 300 are drawn there too.
+TEST_F(EffectPicture, TheMirrorPassMirrorsSmokeButNotSparks) {
+    struct CASE {
+        uint8_t mirror;
+        bool smokeLeft, smokeRight, nearSpark;
+    };
+    for (const CASE& c : {CASE{0, false, true, false}, CASE{1, true, false, true}}) {
+        ClearScreen();
+        ResetSmokePool();
+        ResetEffectLists();
+        MirrorPass = c.mirror;
+        Particle(PARTICLE_SMOKE, 500, -300, 3000, 400, 200);
+        SMOKE_PARTICLE* spark = Particle(PARTICLE_SPARK, -10, -280, 200, 1, 200);
+        spark->motionC[0] = -20;
+        spark->motionC[1] = -270;
+        spark->motionC[2] = 200;
+        DrawEffects();
+        const Picture frame = Frame();
+        auto litIn = [&](int x0, int x1, int y0, int y1) {
+            int lit = 0;
+            for (int y = y0; y < y1; y++)
+                for (int x = x0; x < x1; x++) lit += Channels(frame.At(x, y)).r > 40 ? 1 : 0;
+            return lit > 0;
+        };
+        SCOPED_TRACE(int(c.mirror));
+        EXPECT_EQ(litIn(0, 110, 60, 120), c.smokeLeft);
+        EXPECT_EQ(litIn(210, 320, 60, 120), c.smokeRight);
+        EXPECT_EQ(litIn(95, 140, 150, 215), c.nearSpark);
+    }
+    MirrorPass = 0;
+}
+
+}  // namespace
