@@ -517,3 +517,47 @@ TEST_F(EffectPicture, TheMirrorPassMirrorsSmokeButNotSparks) {
 }
 
 }  // namespace
+
+namespace {
+
+// In fog a smoke particle is tested once, at its first drawing: at depth 20000 it stays with
+// a chance of 26 in 256 and is then dimmed to a tenth; otherwise it goes.
+TEST_F(EffectPicture, FogThinsFarSmokeAtItsFirstDrawing) {
+    FogOn = 1;
+    const int kept = [] {
+        for (int seed = 1;; seed++) {
+            srand(unsigned(seed));
+            if ((rand() & 255) <= 25) return seed;
+        }
+    }();
+    const int dropped = [] {
+        for (int seed = 1;; seed++) {
+            srand(unsigned(seed));
+            if ((rand() & 255) > 25) return seed;
+        }
+    }();
+    struct CASE {
+        int seed;
+        bool stays;
+    };
+    for (const CASE& c : {CASE{kept, true}, CASE{dropped, false}}) {
+        ResetSmokePool();
+        ResetEffectLists();
+        SMOKE_PARTICLE* p = Particle(PARTICLE_SMOKE, 0, -300, 20000, 400, 200);
+        srand(unsigned(c.seed));
+        DrawEffects();
+        EXPECT_EQ(bool(p->link.flags & PARTICLE_FOG_TESTED), c.stays) << c.seed;
+        EXPECT_EQ(p->intensity, c.stays ? 200 : 0) << c.seed;
+    }
+    // Once tested it is drawn whatever the draw.
+    ResetEffectLists();
+    srand(unsigned(dropped));
+    SMOKE_PARTICLE& tested = SmokeParticles[0];
+    tested.link.flags |= PARTICLE_FOG_TESTED;
+    tested.intensity = 200;
+    DrawEffects();
+    EXPECT_EQ(tested.intensity, 200);
+    FogOn = 0;
+}
+
+}  // namespace
