@@ -155,7 +155,11 @@ void SpawnBirds(const int32_t position[3], int32_t count) {
     }
 }
 
-void ClearBirds() { Birds[0].life = 0; }
+// The whole flock, not only its first bird: a flock left from the last level would fly on.
+void ClearBirds() {
+    for (BIRD& b : Birds) b.life = 0;
+    BirdCount = 0;
+}
 
 void UpdateBirds() {
     for (int32_t i = 0; i < BirdCount && i < BIRD_LIMIT; i++) {

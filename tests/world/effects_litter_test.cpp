@@ -180,4 +180,17 @@ TEST_F(EffectLitter, OneFlockFliesAtATime) {
     EXPECT_EQ(BirdCount, 2);
 }
 
+// A level starts without birds: no member of the last flock flies on.
+TEST_F(EffectLitter, ClearingTheBirdsEndsTheWholeFlock) {
+    const int32_t at[3] = {0, -500, 3000};
+    SpawnBirds(at, 4);
+    ClearBirds();
+    for (const BIRD& b : Birds) EXPECT_EQ(b.life, 0);
+    const float y = Birds[2].position[1];
+    UpdateBirds();
+    EXPECT_EQ(Birds[2].position[1], y);
+    SpawnBirds(at, 3);
+    EXPECT_EQ(BirdCount, 3);
+}
+
 }  // namespace
