@@ -255,7 +255,8 @@ void DrawIndicators(int32_t car, int32_t side) {
 
 void DrawSirenLights(int32_t car, const int16_t* angle, float rate) {
     if (!IsCar(car) || !angle) return;
-    if (CarMatrix[car].matrix.m[1][1] * 4096.0f <= 99.0f || rate < 0.01f) return;
+    // Upright: the second diagonal element of the car's rotation (4096 = 1.0).
+    if (Cars[car].rotation[4] <= 99 || rate < 0.01f) return;
     const uint32_t lampsWere = LampsOn;
     LampsOn = 1;
     int32_t i = (car + (*angle >> 9)) & 7;

@@ -47,6 +47,7 @@ protected:
         Cars[kCar] = CAR_STATE{};
         Cars[kCar].model = 3;
         Cars[kCar].position[2] = 3000;
+        Cars[kCar].rotation[0] = Cars[kCar].rotation[4] = Cars[kCar].rotation[8] = 4096;
         IdentityMatrix(&CarMatrix[kCar].matrix);
         CAR_COSMETICS& c = CarCosmetics[3];
         c = CAR_COSMETICS{};
@@ -263,9 +264,12 @@ TEST_F(EffectLights, ASirenOnAnOverturnedCarOrStandingStillShowsNothing) {
     const int16_t angle = 0;
     DrawSirenLights(kCar, &angle, 0.005f);
     EXPECT_EQ(GlowCount, 0);
-    CarMatrix[kCar].matrix.m[1][1] = 0.02f;
+    Cars[kCar].rotation[4] = 99;
     DrawSirenLights(kCar, &angle, 1.0f);
     EXPECT_EQ(GlowCount, 0);
+    Cars[kCar].rotation[4] = 100;
+    DrawSirenLights(kCar, &angle, 1.0f);
+    EXPECT_EQ(GlowCount, 2);  // car 1 at angle 0: phase 1
 }
 
 TEST_F(EffectLights, AStreetLampDimsWithItsHitsAndGoesDarkAfterTwo) {
