@@ -21,11 +21,6 @@ void DrawPedestrians() {}
 int32_t GhostActive, GhostRunning;
 int32_t ReplayAnalogInput;
 
-void SpawnSparks(const int32_t*, const int32_t*, int32_t, int32_t) {}
-void SpawnDebris(const int32_t*, const int32_t*, int32_t, int32_t, int32_t) {}
-void SpawnSmoke(const float*, int32_t, int32_t, int32_t, int32_t, const float*, int32_t) {}
-void SpawnSplash(int32_t, int32_t) {}
-void GetWindDrift(float out[3], int32_t) { out[0] = out[1] = out[2] = 0.0f; }
 void ScatterPedestrians(int32_t) {}
 
 int GetRoadSurface(int32_t, int32_t, int32_t* baseHeight) {
@@ -44,5 +39,3 @@ void GetSmashObjectSound(int32_t, int32_t* sample, int32_t* volume, int32_t* pit
     *volume = -100;
     *pitch = 9689;
 }
-void SpawnLitter(const int32_t*, int32_t, int32_t) {}
-void SpawnBirds(const int32_t*, int32_t) {}

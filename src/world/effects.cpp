@@ -1,27 +1,19 @@
-// The world's moving parts. Until a level loads there is nothing to move or draw.
+// What the effect frame calls of the weather and the thrown street objects, until their
+// modules are built: no rain, snow, road glints or flying objects.
 #include "world/effects.h"
 
 WEATHER_POOL* WeatherParticles;
 int32_t RoadGlintCount;
 
-void InitEffects() {}
 void InitRain(WEATHER_POOL*) {}
 void InitSnow(WEATHER_POOL*) {}
-
-void ResetEffectLists() {}
-void SpawnAmbientLitter() {}
 void UpdateFlyingObjects() {}
 void SpawnSnow() {}
 void UpdateSnow() {}
 void SpawnRain() {}
 void UpdateRain() {}
-void UpdateEffects() {}
-
 void DrawFlyingObjects(int) {}
-void DrawPedestrianShadows() {}
 void DrawSnow() {}
 void DrawRain() {}
-void DrawEffects() {}
-void DrawHeadlightPools() {}
 void DrawRoadGlints() {}
-void DrawSunFlare() {}
+void AddRoadGlint(const float*, int32_t, int32_t) {}

@@ -11,4 +11,3 @@ void InitWorldObjects() {}
 void CyclePalettes() {}
 void DrawMirror() {}
 void AddLampLights() {}
-void UpdateLampFlares() {}
