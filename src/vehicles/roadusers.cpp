@@ -60,14 +60,6 @@ void AddSmashScore(int32_t) {}
 void OnCarCollision(int32_t, int32_t, int32_t) {}
 void CollideTrafficWithObjects() {}
 void ReportOffence(OFFENCE_TABLE*, int32_t, int32_t) {}
-void KnockObject(const CELL_OBJECT*, const int32_t*) {}
-int RepeatHitCheck(const CELL_OBJECT*) { return 0; }
-int IsModelEnabled(int32_t) { return 1; }
-void GetSmashObjectSound(int32_t, int32_t* sample, int32_t* volume, int32_t* pitch) {
-    *sample = 29;
-    *volume = -100;
-    *pitch = 9689;
-}
 void SpawnLitter(const int32_t*, int32_t, int32_t) {}
 void SpawnBirds(const int32_t*, int32_t) {}
 int GetRunningEventModel(int32_t, CELL_OBJECT*, const MODEL**) { return 0; }

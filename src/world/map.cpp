@@ -6,9 +6,5 @@ MODEL* LastHitObjectModel;
 SKY_COLOUR DawnSkyColour, DuskSkyColour;
 SKY_COLOUR SkyColourBase = {128, 128, 128};
 
-void InitWorldObjects() {}
-
-void CyclePalettes() {}
 void DrawMirror() {}
-void AddLampLights() {}
 void UpdateLampFlares() {}
