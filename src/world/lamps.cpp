@@ -81,10 +81,10 @@ int ReadLampLists(const uint8_t* data, int32_t size, const char** reason) {
 // 1 with the grid built; 0 (and no grid) otherwise, with the reason.
 int BuildLampGrid(const uint8_t* data, int32_t size, const char** reason) {
     if (size < LAMP_LUMP_HEAD_SIZE || std::memcmp(data, LAMP_MAGIC, 4) != 0) return *reason = "no GLMP head", 0;
+    FreeLampGrid();
     const int32_t width = ReadWord(data + 8), height = ReadWord(data + 12);
     if (width <= 0 || height <= 0 || int64_t(width) * height > LAMP_GRID_CELL_LIMIT)
         return *reason = "a grid size outside the map", 0;
-    FreeLampGrid();
     const int32_t bytes = width * height * int32_t(sizeof(LAMP_CELL));
     LampGrid = static_cast<LAMP_CELL*>(AllocateMemory(bytes, __FILE__, __LINE__));
     if (!LampGrid) return *reason = "no memory for the grid", 0;
