@@ -10,5 +10,4 @@ void UpdateEffects() {}
 void DrawPedestrianShadows() {}
 void DrawEffects() {}
 void DrawHeadlightPools() {}
-void DrawRoadGlints() {}
 void DrawSunFlare() {}

@@ -74,6 +74,8 @@ void UpdateSnow();
 void DrawRain();
 void DrawSnow();
 void AddRoadGlint(const float position[3], uint8_t lightType, uint8_t brightness);
+// The queued glints that can be drawn, linked farthest first; null when none.
+ROAD_GLINT* ListRoadGlints();
 void DrawRoadGlints();
 // 1 when a covering box of a map object stands over (x, z); y is not looked at.
 int IsSheltered(float x, float y, float z);

@@ -292,3 +292,64 @@ TEST_F(ShelterTest, ThePointsUnderACoverBoxAreShelteredOnly) {
 
 }  // namespace
 }  // namespace mapdraw
+
+// ---- Road glints ------------------------------------------------------------------------------
+
+namespace {
+
+class RoadGlintTest : public testing::Test {
+protected:
+    void SetUp() override {
+        for (int i = 0; i < SINE_TABLE_ENTRIES; i++) SineTable[i] = ComputeSineEntry(i & ANGLE_MASK);
+        FocalLength = DEFAULT_FOCAL_LENGTH;
+        ScreenWidth = 320;
+        ScreenHeight = 240;
+        BuildReciprocalTable();
+        DrawDistance = 20000.0f;
+        ScreenCentre = {160.0f, 120.0f};
+        CameraPosition = {0, -300, 0, 0};
+        CameraAngles = {0, 0, 0};
+        UpdateCameraMatrix();
+        RoadGlintCount = 0;
+    }
+    void TearDown() override { RoadGlintCount = 0; }
+    static void Add(float x, float z) {
+        const float at[3] = {x, -500.0f, z};
+        AddRoadGlint(at, 6, 200);
+    }
+    static std::vector<float> Listed() {
+        std::vector<float> z;
+        for (const ROAD_GLINT* g = ListRoadGlints(); g; g = g->next) z.push_back(g->position[2]);
+        return z;
+    }
+};
+
+TEST_F(RoadGlintTest, AHundredGlintsAreQueuedAFrameAndNoMore) {
+    for (int i = 0; i < 101; i++) Add(0, 3000.0f + float(i));
+    EXPECT_EQ(RoadGlintCount, 100);
+    EXPECT_EQ(RoadGlints[99].position[2], 3099.0f);
+    EXPECT_EQ(Listed().size(), size_t(100));
+}
+
+// Only glints whose light end lies on the screen and whose both ends lie between the near and
+// the far plane are listed, the farthest first whatever the order they came in.
+TEST_F(RoadGlintTest, OnlyGlintsSeenAtBothEndsAreListedFarthestFirst) {
+    Add(0, 3000);
+    Add(0, 25000);  // beyond the far plane
+    Add(5000, 3000);  // its light end off the right of the screen
+    Add(0, 9000);
+    Add(0, -3000);  // behind the camera
+    Add(0, 1500);
+    Add(0, 6000);
+    EXPECT_EQ(Listed(), (std::vector<float>{9000, 6000, 3000, 1500}));
+    const ROAD_GLINT& g = RoadGlints[0];
+    EXPECT_GT(g.a.x, 0);
+    EXPECT_EQ(g.a.y, g.b.y);
+    EXPECT_GT(g.b.x, g.a.x);
+    EXPECT_GT(g.d.y, g.a.y) << "the viewer end lies nearer, lower on the screen";
+    EXPECT_GT(g.viewerReciprocal, g.lightReciprocal);
+    EXPECT_LE(g.d.x, g.e.x);
+    EXPECT_LE(g.e.x, g.c.x);
+}
+
+}  // namespace
