@@ -35,11 +35,6 @@ int32_t BombBlastStart;
 int32_t GhostActive, GhostRunning;
 int32_t ReplayAnalogInput;
 
-void SpawnSparks(const int32_t*, const int32_t*, int32_t, int32_t) {}
-void SpawnDebris(const int32_t*, const int32_t*, int32_t, int32_t, int32_t) {}
-void SpawnSmoke(const float*, int32_t, int32_t, int32_t, int32_t, const float*, int32_t) {}
-void SpawnSplash(int32_t, int32_t) {}
-void GetWindDrift(float out[3], int32_t) { out[0] = out[1] = out[2] = 0.0f; }
 void ScatterPedestrians(int32_t) {}
 void UpdateInterview(uint32_t) {}
 
@@ -60,7 +55,5 @@ void AddSmashScore(int32_t) {}
 void OnCarCollision(int32_t, int32_t, int32_t) {}
 void CollideTrafficWithObjects() {}
 void ReportOffence(OFFENCE_TABLE*, int32_t, int32_t) {}
-void SpawnLitter(const int32_t*, int32_t, int32_t) {}
-void SpawnBirds(const int32_t*, int32_t) {}
 int GetRunningEventModel(int32_t, CELL_OBJECT*, const MODEL**) { return 0; }
 const MODEL* GetChopperModel() { return nullptr; }

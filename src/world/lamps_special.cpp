@@ -1,5 +1,6 @@
 // Special objects: the models of each city that show traffic-light phases, burn, steam, bob on
 // the water or glow, found by name at level start and drawn in place of the plain map object.
+#include <cstdint>
 #include <cstdlib>
 
 #include "Engine/3dfx/draw_model.h"
@@ -9,7 +10,8 @@
 #include "platform/gamestart.h"
 #include "platform/maths.h"
 #include "world/lamps.h"
-#include "world/lamps_effects.h"
+#include "world/car_lights.h"
+#include "world/effects.h"
 #include "world/map.h"
 #include "world/models.h"
 #include "world/regions.h"
@@ -119,6 +121,17 @@ float BobOf(const CELL_OBJECT* object, const SPECIAL_OBJECT& row) {
     return SineTable[(phase * 16) & ANGLE_MASK] * float(row.a);
 }
 
+// The object as the light producers take it; the repeat-hit ring says how often a lamp post
+// was hit.
+LIGHT_OBJECT LightObjectOf(const CELL_OBJECT* object) {
+    LIGHT_OBJECT light{};
+    light.position[0] = object->x, light.position[1] = object->y, light.position[2] = object->z;
+    light.heading = int16_t(object->rotation & ANGLE_MASK);
+    light.identity = uint32_t(reinterpret_cast<uintptr_t>(object));
+    light.hits = GetRepeatHits(object);
+    return light;
+}
+
 void AddOffset(const CELL_OBJECT* object, const float offset[3], float out[3]) {
     out[0] = object->x + offset[0];
     out[1] = object->y + offset[1];
@@ -130,7 +143,7 @@ void SpawnColumn(const float at[3], int32_t start, int32_t end, int32_t step, in
     SpawnSmokeColumn(at, still, start, end, step, intensity, dark, rise, 1);
 }
 
-void ShowTrafficLight(const CELL_OBJECT* object, int32_t type, int32_t heading) {
+void ShowTrafficLight(const LIGHT_OBJECT* object, int32_t type, int32_t heading) {
     const int colour = TrafficLampColour(type, heading);
     if (colour < 0) return;
     const LIGHT_LAMPS& lamps = type == SPECIAL_MIAMI_LIGHT ? NarrowLamps : type == SPECIAL_MIAMI_LIGHT_WIDE ? WideLamps : PostLamps;
@@ -151,10 +164,11 @@ void SmokeTug(const CELL_OBJECT* object, const SPECIAL_OBJECT& row, int32_t head
 // Runs the row's effect; returns how far the object bobs down.
 float RunSpecialRow(const CELL_OBJECT* object, const SPECIAL_OBJECT& row, int32_t heading) {
     float at[3];
+    const LIGHT_OBJECT light = LightObjectOf(object);
     switch (row.type) {
     case SPECIAL_MIAMI_LIGHT: case SPECIAL_MIAMI_LIGHT_WIDE: case SPECIAL_HILL_LIGHT: case SPECIAL_LA_LIGHT:
     case SPECIAL_NY_LIGHT:
-        ShowTrafficLight(object, row.type, heading);
+        ShowTrafficLight(&light, row.type, heading);
         return 0;
     case SPECIAL_BURNING_DRUM:
         if ((TickCounter & 7) != 7) return 0;
@@ -172,7 +186,7 @@ float RunSpecialRow(const CELL_OBJECT* object, const SPECIAL_OBJECT& row, int32_
         const float bob = BobOf(object, row);
         const bool lit = row.type == SPECIAL_BOAT || ((TickCounter + uint32_t(int32_t(object->x + object->z))) & 32);
         const float glow[3] = {row.offset[0], row.offset[1] + bob, row.offset[2]};
-        if (lit) DrawLightGlow(object, glow, row.c, row.b, 256);
+        if (lit) DrawLightGlow(&light, glow, row.c, row.b, 256);
         return bob;
     }
     case SPECIAL_TUG: {
@@ -181,16 +195,16 @@ float RunSpecialRow(const CELL_OBJECT* object, const SPECIAL_OBJECT& row, int32_
         return bob;
     }
     case SPECIAL_LAMP: case SPECIAL_POLE_LIGHT: case SPECIAL_OLD_LIGHT:
-        DrawLightGlow(object, row.offset, row.c, row.b, 256);
+        DrawLightGlow(&light, row.offset, row.c, row.b, 256);
         return 0;
     case SPECIAL_DOUBLE_LAMP: {
-        DrawLightGlow(object, row.offset, row.c, row.b, 256);
+        DrawLightGlow(&light, row.offset, row.c, row.b, 256);
         const float second[3] = {float(row.a), row.offset[1], row.offset[2]};
-        DrawLightGlow(object, second, row.c, row.b, 256);
+        DrawLightGlow(&light, second, row.c, row.b, 256);
         return 0;
     }
     case SPECIAL_OLD_LAMP:
-        DrawStreetLamp(object, row.offset, row.c, row.b);
+        DrawStreetLamp(&light, row.offset, row.c, row.b);
         return 0;
     case SPECIAL_MANHOLE: {
         if ((TickCounter & 7) != 3) return 0;

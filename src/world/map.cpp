@@ -6,4 +6,3 @@ MODEL* LastHitObjectModel;
 SKY_COLOUR DawnSkyColour, DuskSkyColour;
 SKY_COLOUR SkyColourBase = {128, 128, 128};
 
-void UpdateLampFlares() {}

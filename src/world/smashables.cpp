@@ -245,6 +245,12 @@ int RepeatHitCheck(const CELL_OBJECT* object) {
     return 0;
 }
 
+int32_t GetRepeatHits(const CELL_OBJECT* object) {
+    for (const REPEAT_HIT& entry : RepeatHits)
+        if (object && entry.object == object) return entry.hits;
+    return 0;
+}
+
 int SetModelEnabled(int model, int enabled) {
     if (model < 0 || model >= MODEL_TABLE_SIZE) return 0;
     const int previous = ModelEnabled[model];

@@ -60,6 +60,8 @@ void UpdateFlyingObjects();
 void DrawFlyingObjects(int late);
 // 1 exactly on the fourth hit of an object since it entered the ring.
 int RepeatHitCheck(const CELL_OBJECT* object);
+// The object's hit count in the ring, 0 when it is not in it.
+int32_t GetRepeatHits(const CELL_OBJECT* object);
 // Returns the previous flag.
 int SetModelEnabled(int model, int enabled);
 int IsModelEnabled(int32_t model);

@@ -73,7 +73,8 @@ void SpawnSnow();
 void UpdateSnow();
 void DrawRain();
 void DrawSnow();
-void AddRoadGlint(const float position[3], uint8_t lightType, uint8_t brightness);
+// A light type of LightTypes and a brightness, each held in 0..255; ignored past 100 a frame.
+void AddRoadGlint(const float position[3], int32_t type, int32_t intensity);
 // The queued glints that can be drawn, linked farthest first; null when none.
 ROAD_GLINT* ListRoadGlints();
 void DrawRoadGlints();

@@ -8,6 +8,7 @@
 #include "platform/draw2d.h"
 #include "platform/maths.h"
 #include "vehicles/ground.h"
+#include "world/light_sprites.h"
 #include "world/textures.h"
 #include "world/weather_draw.h"
 
@@ -19,16 +20,6 @@ namespace {
 constexpr float NEAR_DEPTH = 50.0f;
 constexpr int32_t GLINT_LIFT = 28;  // the streak lies this far over the road
 constexpr int BLEND_MULTIPLY_ADD = 5;
-
-struct GLINT_COLOUR {
-    int32_t r, g, b;
-};
-// The colours of the light types (car lamps, traffic lamps, world lights, sirens) by type.
-constexpr GLINT_COLOUR GlintColours[] = {
-    {192, 192, 192}, {255, 0, 0}, {0, 255, 0},   {230, 180, 10}, {255, 255, 255}, {200, 0, 0}, {200, 0, 0},
-    {128, 128, 80},  {0, 128, 0}, {255, 0, 0},   {0, 0, 255},    {255, 0, 0},     {0, 0, 255}, {255, 0, 0},
-};
-constexpr int GLINT_TYPE_COUNT = int(sizeof GlintColours / sizeof GlintColours[0]);
 
 float GroundUnder(float x, float z) {
     VECTOR at = {x, 0.0f, z, 0.0f};
@@ -103,7 +94,7 @@ void UseGlintBlend(uint8_t type) {
 
 void DrawGlint(const ROAD_GLINT& glint, const TEXTURE_DETAIL* t) {
     UseGlintBlend(glint.lightType);
-    const GLINT_COLOUR& c = GlintColours[glint.lightType < GLINT_TYPE_COUNT ? glint.lightType : 0];
+    const LIGHT_TYPE& c = LightTypes[glint.lightType < LIGHT_TYPE_COUNT ? glint.lightType : 0];
     float colour[3] = {float((glint.brightness * c.r) >> 9), float((glint.brightness * c.g) >> 9),
                        float((glint.brightness * c.b) >> 9)};
     const float r = glint.lightReciprocal, r2 = glint.viewerReciprocal;
@@ -117,15 +108,17 @@ void DrawGlint(const ROAD_GLINT& glint, const TEXTURE_DETAIL* t) {
     RenderInterface.guDrawTriangleWithClip(&a, &e, &b);
 }
 
+uint8_t ToByte(int32_t value) { return uint8_t(value < 0 ? 0 : value > 255 ? 255 : value); }
+
 }  // namespace
 
-void AddRoadGlint(const float position[3], uint8_t lightType, uint8_t brightness) {
+void AddRoadGlint(const float position[3], int32_t type, int32_t intensity) {
     if (RoadGlintCount < 0 || RoadGlintCount >= ROAD_GLINT_COUNT) return;
     ROAD_GLINT& glint = RoadGlints[RoadGlintCount++];
     glint = ROAD_GLINT{};
     for (int i = 0; i < 3; i++) glint.position[i] = position[i];
-    glint.lightType = lightType;
-    glint.brightness = brightness;
+    glint.lightType = ToByte(type);
+    glint.brightness = ToByte(intensity);
 }
 
 ROAD_GLINT* ListRoadGlints() {

@@ -1,0 +1,6 @@
+// The sun flare, the lamp flares and the searchlights.
+#pragma once
+
+void InitEffectSlots();
+void InitSearchlights();
+void DrawSearchlights();
