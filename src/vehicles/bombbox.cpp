@@ -174,7 +174,7 @@ static void KnockCellObjects(float x, float z) {
         const CELL_LINK& l = CellObjectLinks[link];
         link = l.next;
         if (l.object < 0 || l.object >= objectLimit) continue;
-        const CELL_OBJECT* object = &CellObjects[l.object];
+        CELL_OBJECT* object = &CellObjects[l.object];
         const MODEL* model = object->model >= 0 && object->model < MODEL_TABLE_SIZE ? ModelTable[object->model] : nullptr;
         if (!model || !(model->worldFlags & MODEL_BLASTS_OVER)) continue;
         const int32_t impact[3] = {-50 - std::rand() % 50, 0, 0};

@@ -170,7 +170,8 @@ int CollideCarWithObject(CAR_STATE* car, const OBJECT_BOX* box, const CELL_OBJEC
             p[0] = x0;
             p[2] = z0;
             if (ghost) return 0;
-            KnockObject(object, velocity);
+            // An event model or the helicopter is a copy on the stack; only map objects fly.
+            if (box->modelNumber >= 0) KnockObject(const_cast<CELL_OBJECT*>(object), velocity);
             SoundSmash(box, contact);
             const int32_t sparks[3] = {contact[0], contact[1] + 30, contact[2]};
             SpawnSparks(sparks, velocity, 10, 0);

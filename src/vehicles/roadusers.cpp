@@ -31,11 +31,3 @@ int GetRoadSurface(int32_t, int32_t, int32_t* baseHeight) {
 void DisableCopOfCar(int32_t) {}
 
 void ReportOffence(OFFENCE_TABLE*, int32_t, int32_t) {}
-void KnockObject(const CELL_OBJECT*, const int32_t*) {}
-int RepeatHitCheck(const CELL_OBJECT*) { return 0; }
-int IsModelEnabled(int32_t) { return 1; }
-void GetSmashObjectSound(int32_t, int32_t* sample, int32_t* volume, int32_t* pitch) {
-    *sample = 29;
-    *volume = -100;
-    *pitch = 9689;
-}

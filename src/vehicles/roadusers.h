@@ -11,6 +11,7 @@
 #include "vehicles/dynamics.h"
 #include "vehicles/ground.h"
 #include "vehicles/skids.h"
+#include "world/smashables.h"
 
 constexpr int OFFENCE_KINDS = 11;
 
@@ -91,11 +92,6 @@ void AddSmashScore(int32_t score);
 void OnCarCollision(int32_t first, int32_t second, int32_t impact);
 void CollideTrafficWithObjects();
 void ReportOffence(OFFENCE_TABLE* offences, int32_t offence, int32_t penalty);
-void KnockObject(const CELL_OBJECT* object, const int32_t velocity[3]);
-// Yes when a lamp was hit again soon enough to spark.
-int RepeatHitCheck(const CELL_OBJECT* object);
-int IsModelEnabled(int32_t model);
-void GetSmashObjectSound(int32_t model, int32_t* sample, int32_t* volume, int32_t* pitch);
 void SpawnLitter(const int32_t position[3], int32_t count, int32_t kind);
 void SpawnBirds(const int32_t position[3], int32_t count);
 // The index-th model of the running events (flag 0x200 clear) as a map object; 0 past the last.

@@ -9,6 +9,7 @@
 #include "world/lighting.h"
 #include "world/lightning.h"
 #include "world/map.h"
+#include "world/weather.h"
 
 int32_t DayNightFadeCounter;
 int32_t CountdownTimer;
@@ -34,6 +35,7 @@ void ResetEnvironment() {
     LightningFlashOn = 0;
     LightningTimer = 0;
     DayNightFadeCounter = 0;
+    ForgetWeatherTextures();
     LightFadeFraction = 0.0f;
     for (float& step : LightFadeStep) step = 0.0f;
 }
@@ -44,9 +46,12 @@ void InitLevelLighting() {
     else NightLightLevel = NIGHT_LEVEL_NIGHT;
 }
 
-// Temporary: the street lamps' and billboards' colours are not built yet, so switching them
-// sets only LampsOn. The fades call this where the lamps change.
-static void SwitchLamps(int lit) { LampsOn = uint32_t(lit); }
+// The fades call this where the lamps change.
+static void SwitchLamps(int lit) {
+    LampsOn = uint32_t(lit);
+    SetLampColours(lit);
+    SetBillboardColours(lit);
+}
 
 static void SwitchNight(int on) {
     Night = on;

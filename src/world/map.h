@@ -40,7 +40,7 @@ void DrawSky();
 void DrawDeferredModels();
 // The late models collected by the last DrawMap, over what is drawn, with the forced blend.
 void DrawLateModels();
-// Not drawn yet: the mirror pass needs the drawers of the road users and effects.
+// The rear-view mirror; see world/mirror.h.
 void DrawMirror();
 void AddLampLights();
 void UpdateLampFlares();

@@ -228,8 +228,7 @@ void DrawMapObject(CELL_OBJECT* object) {
     if (!model) return;
     PLACED placed;
     if (!PlaceObject(object, model, &placed)) return;
-    // Special objects belong to the street-object drawing, which is not part of the map yet.
-    if (model->flags & FLAG_SPECIAL) return;
+    if (model->flags & FLAG_SPECIAL) return DrawSpecialObject(model, object, placed.visibility);
     CountLitter(model, object);
     const bool plain = !(model->flags & MODEL_FACES_CAMERA);
     if (plain && (model->flags & (FLAG_BILLBOARD | FLAG_LAMP)) && model->polygonCount == 1) {
@@ -245,7 +244,7 @@ void DrawMapObjectDeferred(CELL_OBJECT* object) {
     if (!model) return;
     PLACED placed;
     if (!PlaceObject(object, model, &placed)) return;
-    if (model->flags & FLAG_SPECIAL) return;
+    if (model->flags & FLAG_SPECIAL) return DrawSpecialObject(model, object, placed.visibility);
     CountLitter(model, object);
     if (model->flags & MODEL_SEA) {
         DrawSeaModel(model, object->rotation, placed.position, placed.visibility == 2 ? 1 : 0);
