@@ -588,8 +588,8 @@ void AddDefaultCamera() {
     AddDirectorCamera(&camera, 2);
 }
 
-// A game that recorded no route still gets a director file with the default camera, so that
-// its replay can be stored and watched.
+// After the game: the route becomes the director file. A game that recorded no route still
+// gets one with the default camera, so that its replay can be stored and watched.
 int FinishDirector(const char* path) {
     if (WaypointsRecorded) {
         LoadWaypoints();
@@ -599,5 +599,9 @@ int FinishDirector(const char* path) {
         AddDefaultCamera();
     }
     SetReplayLength(TickCounter > 4 ? int32_t(TickCounter - 4) : 0);
-    return SaveDirector(path);
+    const int saved = SaveDirector(path);
+    // The game has ended: what was loaded to write the file is not kept.
+    FreeDirectorCameras();
+    FreeWaypoints();
+    return saved;
 }
