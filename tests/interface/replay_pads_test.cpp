@@ -8,6 +8,7 @@
 #include "frontend/gvars.h"
 #include "interface/recording.h"
 #include "interface/replays.h"
+#include "platform/debugtext.h"
 #include "platform/general.h"
 #include "platform/input.h"
 #include "platform/startup.h"
@@ -179,6 +180,45 @@ TEST_F(ReplayPadsTest, ADamagedPadFileIsRefusedAndTheCarStaysOnTheHandbrake) {
         EXPECT_EQ(ReadBytes(TEMP_PADS), c.bytes) << "the file is left as it was";
         EXPECT_EQ(MemoryInUse, 0);
     }
+}
+
+}  // namespace
+
+namespace {
+
+uint16_t Rgb565(int r, int g, int b) { return uint16_t(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3)); }
+
+TEST_F(ReplayPadsTest, TheRecordMarkIsRedWhileRecordingGreenForAReplayedChasePlayerAndAbsentOtherwise) {
+    const struct {
+        const char* name;
+        uint8_t recording, playerLoaded;
+        bool shown;
+        uint16_t colour;
+    } cases[] = {
+        {"recording", 1, 0, true, Rgb565(240, 0, 0)},
+        {"chase player played back", 0, 1, true, Rgb565(0, 240, 0)},
+        {"neither", 0, 0, false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FlushDebugText();
+        DebugTextCount = 0;
+        DebugTextPoolUsed = 0;
+        SetDebugColour(1, 2, 3);
+        RecordingActive = c.recording;
+        PlayerStreamLoaded = c.playerLoaded;
+        DrawRecordIndicator();
+        ASSERT_EQ(DebugTextCount, c.shown ? 1 : 0);
+        if (!c.shown) continue;
+        EXPECT_STREQ(DebugTextQueue[0].text, "R");
+        EXPECT_EQ(DebugTextQueue[0].colour, c.colour);
+        EXPECT_EQ(DebugTextQueue[0].column, 0);
+        EXPECT_EQ(DebugTextQueue[0].row, 0);
+        EXPECT_EQ(DebugColour, Rgb565(240, 240, 160)) << "the debug colour is put back";
+    }
+    PlayerStreamLoaded = 0;
+    DebugTextCount = 0;
+    DebugTextPoolUsed = 0;
 }
 
 }  // namespace
