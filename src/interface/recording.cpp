@@ -39,6 +39,7 @@ int32_t ChasePlayerFromReplay;
 char ChaseLeaderPath[96], ChasePlayerPath[96], ChasePadsPath[96], ChasePingsPath[96];
 char StartPositionPath[96];
 static char UnusedCamsPath[96], UnusedKeyFramePath[96];
+static int32_t ReplayCheckpointCount;  // the player's car noted for the log, below
 
 static const char TEMP_PADS_FILE[] = "ReplayData\\User\\$TEMP$.PADS";
 constexpr int32_t CHASE_OVER_EXIT_CODE = 100;
@@ -69,6 +70,7 @@ void ResetReplays() {
     FreePadStreams();
     FreeRecordBuffer();
     RecordStartTick = 0;
+    ReplayCheckpointCount = 0;
     PlayerStreamLoaded = 0;
     ReplayAnalogInput = 0;
     ResetChaseState();
@@ -299,22 +301,40 @@ static void DriveChase() {
     DriveCar(PLAYER_CAR, PlayerPad);
 }
 
-// Every so often the player's car is written to the log, in the recorded game and in its replay
-// alike, so that the two can be compared line by line.
+// Every so often the player's car is noted, in the recorded game and in its replay alike, and
+// the notes go to the log at the game's end, so that the two can be compared line by line
+// without writing to disk during play.
 constexpr uint32_t REPLAY_CHECK_TICKS = 50;
+constexpr int REPLAY_CHECK_LIMIT = 256;
 
-static void LogReplayCheckpoint() {
-    if (TickCounter % REPLAY_CHECK_TICKS != 0) return;
+struct REPLAY_CHECKPOINT {
+    int32_t tick;
+    int32_t position[3];
+    int32_t heading;
+};
+static REPLAY_CHECKPOINT ReplayCheckpoints[REPLAY_CHECK_LIMIT];
+
+static void NoteReplayCheckpoint() {
+    if (TickCounter % REPLAY_CHECK_TICKS != 0 || ReplayCheckpointCount >= REPLAY_CHECK_LIMIT) return;
     if (ReplayMode != REPLAY_RECORDING && ReplayMode != REPLAY_PLAYING) return;
     const CAR_STATE& car = Cars[PLAYER_CAR];
-    char line[160];
-    std::snprintf(line, sizeof line, "Replay tick %d: player at %d %d %d heading %d", int(TickCounter),
-                  car.position[0], car.position[1], car.position[2], car.heading);
-    WriteDebugLog(line);
+    ReplayCheckpoints[ReplayCheckpointCount++] = {int32_t(TickCounter), {car.position[0], car.position[1], car.position[2]},
+                                                  car.heading};
+}
+
+static void LogReplayCheckpoints() {
+    for (int32_t k = 0; k < ReplayCheckpointCount; k++) {
+        const REPLAY_CHECKPOINT& c = ReplayCheckpoints[k];
+        char line[160];
+        std::snprintf(line, sizeof line, "Replay tick %d: player at %d %d %d heading %d", c.tick, c.position[0],
+                      c.position[1], c.position[2], c.heading);
+        WriteDebugLog(line);
+    }
+    ReplayCheckpointCount = 0;
 }
 
 void UpdateReplayInput() {
-    LogReplayCheckpoint();
+    NoteReplayCheckpoint();
     RunGhostLapRequests();
     if (ReplayMode == REPLAY_CHASE && !(TrainingGame && TrainingMode == TRAINING_NO_LEAD)) {
         DriveChase();
@@ -369,6 +389,7 @@ static void FinishRecording() {
 
 void SaveReplayTemp() {
     ReplayFrameCount = int32_t(TickCounter);
+    LogReplayCheckpoints();
     if ((RecordingActive || RecordingFull) && PadRecordBuffer) FinishRecording();
     FreeRecordBuffer();
     FreeTrafficPings();
