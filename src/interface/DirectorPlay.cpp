@@ -1,11 +1,13 @@
 // The replay director during a game: in a live game it records the route; while a replay is
-// watched it follows the cameras stored for it and ends the replay at its length.
+// watched it follows the cameras stored for it (making new ones at the route's points when it
+// is watched straight after the game) and ends the replay at its length.
 #include "interface/DirectorPlay.h"
 
 #include "frontend/gvars.h"
 #include "frontend/rungame.h"
 #include "host/files.h"
 #include "interface/Director.h"
+#include "interface/DirectorAuto.h"
 #include "interface/DirectorStorage.h"
 #include "interface/pause.h"
 #include "platform/gamestart.h"
@@ -84,6 +86,13 @@ void HandleDirector() {
             RecordWaypoint(frame);
             break;
         case MODE_WATCH:
+            if (ReplayAtEnd(frame)) {
+                EndWatchedReplay();
+                break;
+            }
+            EditCameraAtFrame(frame);
+            FollowCameraForFrame(frame);
+            break;
         case MODE_WATCH_STORED:
             if (ReplayAtEnd(frame)) EndWatchedReplay();
             else FollowCameraForFrame(frame);
