@@ -1,9 +1,123 @@
-// The replay director during a game. Until it is built it keeps no cameras or waypoints of a
-// game, so there is nothing to reset, step, draw or release.
+// The replay director during a game: in a live game it records the route; while a replay is
+// watched it follows the cameras stored for it (making new ones at the route's points when it
+// is watched straight after the game) and ends the replay at its length.
 #include "interface/DirectorPlay.h"
 
-void ResetDirector() {}
+#include "frontend/gvars.h"
+#include "frontend/rungame.h"
+#include "host/files.h"
+#include "interface/Director.h"
+#include "interface/DirectorAuto.h"
+#include "interface/DirectorStorage.h"
+#include "interface/pause.h"
+#include "platform/gamestart.h"
+#include "platform/general.h"
+#include "platform/startup.h"
+
+DIRECTOR_CAMERA EditCamera;
+
+static const char TEMP_CAMS_FILE[] = "REPLAYDATA\\USER\\$TEMP$.CAMS";
+constexpr int CURRENT_CAMERA_WORD = 1;
+constexpr int CURRENT_FRAME_WORD = 3;
+constexpr int SELECTED_ICON_WORD = 7;
+constexpr int INDICATOR_PLACE_WORD = 9;
+constexpr int HIGHLIGHT_COLOUR_WORD = 11;
+constexpr uint32_t HIGHLIGHT_YELLOW = 0xffff00;
+
+enum : uint32_t {
+    MODE_LIVE = 0,
+    MODE_ATTRACT = 7,
+    MODE_WATCH = 11,
+    MODE_WATCH_STORED = 13,
+    MODE_CREDITS = 14,
+    MODE_DEMO_MISSION = 15,
+};
+
+void ResetDirector() {
+    WaypointsWritten = WaypointsRecorded = 0;
+    DirectorState.words[CURRENT_FRAME_WORD] = 0;
+    DirectorState.words[CURRENT_CAMERA_WORD] = 0;
+    EditCamera = DIRECTOR_CAMERA{};
+    EditCamera.id = -1;
+    CurrentDirectorCamera = nullptr;
+    DirectorState.words[HIGHLIGHT_COLOUR_WORD] = HIGHLIGHT_YELLOW;
+    DirectorState.words[SELECTED_ICON_WORD] = 1;
+    DirectorState.words[INDICATOR_PLACE_WORD] = 4;
+    if (GameMode == GAME_MODE_WATCHING || GameMode == GAME_MODE_DIRECTOR) return;
+    RemoveWaypointFile();
+    RemoveGameFile(TEMP_CAMS_FILE);
+}
+
 void LoadDirectorIcons() {}
-void HandleDirector() {}
+
+// The camera in force follows the replay: a camera takes over at its start frame.
+static void FollowCameraForFrame(int32_t frame) {
+    DIRECTOR_CAMERA* camera = CameraForFrame(frame);
+    if (!camera) return;
+    if (camera != CurrentDirectorCamera || camera->startFrame == frame) {
+        CurrentDirectorCamera = camera;
+        DirectorState.words[CURRENT_CAMERA_WORD] = uint32_t(camera->id);
+        ApplyCamera(camera);
+    }
+}
+
+static bool ReplayAtEnd(int32_t frame) { return frame >= GetReplayLength(); }
+
+static void EndWatchedReplay() {
+    SaveDirector(TEMP_CAMS_FILE);
+    SetDirectorMode(0, 0, 0);
+    RequestPause(1);
+}
+
+static void EndDemoReplay() {
+    FreeDirectorCameras();
+    FreeWaypoints();
+    SetDirectorMode(0, 0, 0);
+    GameExitCode = 1;
+    GameRunning = 0;
+    RequestPause(0);
+}
+
+void HandleDirector() {
+    const int32_t frame = int32_t(TickCounter);
+    DirectorState.words[CURRENT_FRAME_WORD] = uint32_t(frame);
+    switch (DirectorState.words[DIRECTOR_MODE_WORD]) {
+        case MODE_LIVE:
+            RecordWaypoint(frame);
+            break;
+        case MODE_WATCH:
+            if (ReplayAtEnd(frame)) {
+                EndWatchedReplay();
+                break;
+            }
+            EditCameraAtFrame(frame);
+            FollowCameraForFrame(frame);
+            break;
+        case MODE_WATCH_STORED:
+            if (ReplayAtEnd(frame)) EndWatchedReplay();
+            else FollowCameraForFrame(frame);
+            break;
+        case MODE_DEMO_MISSION:
+            if (ReplayAtEnd(frame)) {
+                SetDirectorMode(0, 1, 0);
+                RequestPause(1);
+            } else {
+                FollowCameraForFrame(frame);
+            }
+            break;
+        case MODE_ATTRACT:
+        case MODE_CREDITS:
+            if (ReplayAtEnd(frame)) EndDemoReplay();
+            else FollowCameraForFrame(frame);
+            break;
+        default:
+            break;
+    }
+}
+
 void DrawDirectorOverlay() {}
-void FreeDirectorData() {}
+
+void FreeDirectorData() {
+    FreeDirectorCameras();
+    FreeWaypoints();
+}

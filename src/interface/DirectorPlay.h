@@ -2,6 +2,11 @@
 // release at the game's end.
 #pragma once
 
+#include "interface/DirectorStorage.h"
+
+// The camera being followed or edited.
+extern DIRECTOR_CAMERA EditCamera;
+
 void ResetDirector();
 void LoadDirectorIcons();
 void HandleDirector();

@@ -60,6 +60,7 @@ protected:
         TickCounter = 300;
         ASSERT_EQ(FinishDirector("REPLAYDATA\\USER\\$TEMP$.CAMS"), 1);
         cameras = ReadBytes(TEMP_CAMS);
+        FreeDirectorCameras();  // the director keeps its cameras until the game's end
         pads = std::string("\x00\xff\x10\x20pads\x00", 9) + std::string(1000, '\x08');
         WriteBytes(TEMP_PADS, pads);
     }
@@ -86,6 +87,8 @@ TEST_F(ConfigReplayTest, ASavedReplayLoadsBackTheThreeFiles) {
     char name[REPLAY_NAME_LENGTH];
     ASSERT_EQ(ReadReplayName(2, name), 1);
     EXPECT_STREQ(name, "Harbour chase");
+    EXPECT_EQ(GetCameraCount(), 1) << "the replay's cameras are loaded with it";
+    FreeDirectorCameras();
     EXPECT_EQ(MemoryInUse, 0) << "every chunk block is freed";
 }
 

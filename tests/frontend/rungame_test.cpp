@@ -90,6 +90,8 @@ TEST_F(RunGameTest, TheNextTrainingScriptIsPlayedOrItsAbsenceLogged) {
 }
 
 TEST_F(RunGameTest, AReplayThatCannotBeSavedEndsTheRun) {
+    // A file where the slots' folder belongs: the temporary slot cannot be written.
+    WriteBytes("SAVES", "not a folder");
     for (int32_t code : {EXIT_WATCH_REPLAY, EXIT_DIRECTOR}) {
         Ends = {{code}, {EXIT_QUIT}};
         Started.clear();

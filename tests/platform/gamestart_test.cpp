@@ -188,7 +188,9 @@ TEST_F(StartTest, TheDirectorModeFollowsWhatIsPlayed) {
 
 TEST_F(StartTest, ADemoMissionIsPlayedAsItsReplay) {
     std::filesystem::create_directories("ReplayData/Demo");
-    WriteBytes("ReplayData/Demo/I_TRAINDEMO0.CFG", "set-up");
+    // A free-drive set-up and a director file holding no chunks.
+    WriteBytes("ReplayData/Demo/I_TRAINDEMO0.CFG", std::string(136, '\0'));
+    WriteBytes("ReplayData/Demo/I_TRAINDEMO0.CAMS", std::string("DRLP\x0c\0\0\0\x01\0\0\0", 12));
     MissionNumber = 200;
     ASSERT_EQ(StartGame(), 1);
     EXPECT_EQ(DemoMission, 1);
