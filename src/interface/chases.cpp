@@ -31,7 +31,6 @@ CAR_STATE LapStartCar, GhostStartCar;
 BODY_STATE LapStartBody[BODY_BUFFER_COUNT], GhostBody[BODY_BUFFER_COUNT];
 uint32_t GhostRecordCount;
 
-constexpr int LEAD_CAR_SLOT = LEAD_CAR - 1;
 constexpr int PLAYER_SLOT = -1;
 constexpr int TRAINING_LAP_GHOST = 2;
 constexpr int32_t BEST_LAP = 1;

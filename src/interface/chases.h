@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "vehicles/cars.h"
+#include "vehicles/traffic.h"
 
 // A base name of up to 63 characters and a chase number of up to three digits.
 constexpr int CHASE_NAME_LENGTH = 68;
@@ -14,6 +15,7 @@ extern int32_t GhostLapStartRequest, GhostLapEndRequest;
 // A civilian car as it was created while a chase was recorded. The traffic slot record is kept
 // as the bytes the traffic code hands over.
 constexpr int TRAFFIC_SLOT_BYTES = 84;
+static_assert(sizeof(TRAFFIC_SLOT) == TRAFFIC_SLOT_BYTES);
 struct TRAFFIC_PING {
     int32_t frame;
     int32_t slot;
@@ -24,7 +26,6 @@ static_assert(sizeof(TRAFFIC_PING) == 420);
 static_assert(offsetof(TRAFFIC_PING, slotRecord) == 8 && offsetof(TRAFFIC_PING, car) == 92);
 
 constexpr int TRAFFIC_PING_CAPACITY = 2048;
-constexpr int TRAFFIC_SLOT_COUNT = CAR_COUNT - 2;
 
 extern TRAFFIC_PING* TrafficPings;
 extern int32_t PingCount, PingsRead;

@@ -25,7 +25,6 @@ int32_t TargetTrafficCount, ActiveTrafficCount, FreeTrafficCount;
 int32_t NearestCellDistance;
 int32_t SpawnMinParkedGap, SpawnMinMovingGap, SpawnCrowdRadius, SpawnCrowdLimit;
 int32_t ChaseScriptCarCount;
-int32_t ChaseRecording;
 int32_t PlayerSirenAngle;
 
 // Whole 32-bit words first, then the remaining bytes.

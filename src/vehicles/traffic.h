@@ -109,7 +109,7 @@ extern int32_t TargetTrafficCount, ActiveTrafficCount, FreeTrafficCount;
 extern int32_t NearestCellDistance;
 extern int32_t SpawnMinParkedGap, SpawnMinMovingGap, SpawnCrowdRadius, SpawnCrowdLimit;
 extern int32_t ChaseScriptCarCount;
-// Set while a chase is being recorded; nothing in the game turns chase recording on.
+// Set while a chase is being recorded (interface/recording.cpp); nothing in the game turns it on.
 extern int32_t ChaseRecording;
 
 // ---- The spawn ring and its cells ------------------------------------------------------------
