@@ -9,7 +9,6 @@ int32_t PedestrianCounter;
 int32_t BombTriggered;
 
 void BuildSpawnRing() {}
-void InitCops() {}
 void InitMotionCapture() {}
 void InitPedestrians() {}
 void InitTraffic() {}
@@ -22,8 +21,6 @@ void UpdateChairs() {}
 void UpdatePedestrians() {}
 void ScatterPedestriansNearCops() {}
 void UpdateTraffic() {}
-void UpdateCops() {}
-void CheckPlayerOffences(OFFENCE_TABLE*) {}
 
 void AddExplosionLight() {}
 void DrawBombBox() {}
@@ -59,7 +56,6 @@ int32_t SmashScoringOn;
 void AddSmashScore(int32_t) {}
 void OnCarCollision(int32_t, int32_t, int32_t) {}
 void CollideTrafficWithObjects() {}
-void ReportOffence(OFFENCE_TABLE*, int32_t, int32_t) {}
 void KnockObject(const CELL_OBJECT*, const int32_t*) {}
 int RepeatHitCheck(const CELL_OBJECT*) { return 0; }
 int IsModelEnabled(int32_t) { return 1; }
