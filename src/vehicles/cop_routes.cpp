@@ -49,7 +49,9 @@ constexpr int32_t QUARTER_TURN = 1024;
 void ResetCopPathfinder() {
     std::memset(CopOpenHeap, 0, sizeof CopOpenHeap);
     std::memset(CopKeptNodes, 0, sizeof CopKeptNodes);
-    std::memset(CopSearchNodes, 0, sizeof CopSearchNodes);
+    // Stamps no search id takes, so that the first search (tick 0, slot 0, id 0) sees no node
+    // as open or closed.
+    for (COP_SEARCH_NODE& node : CopSearchNodes) node = {0, 0, 0, -1, 0, 0, INT32_MIN, INT32_MIN};
     std::memset(CopNeighbourOffsets, 0, sizeof CopNeighbourOffsets);
     std::memset(CopRawGrid, 0, sizeof CopRawGrid);
     std::memset(CopWallGrid, 0, sizeof CopWallGrid);
