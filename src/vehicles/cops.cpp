@@ -9,6 +9,7 @@
 #include "vehicles/cop_routes.h"
 #include "vehicles/felony.h"
 #include "vehicles/roadusers.h"
+#include "vehicles/traffic.h"
 #include "world/view_cells.h"
 
 COP_STATE CopSlots[COP_SLOT_COUNT];
@@ -33,17 +34,25 @@ int32_t RoadblockRespawn = 450, RoadblockTrigger;
 uint8_t PlayerPVS[PVS_WINDOW_BYTES];
 int32_t PlayerPVSCellX, PlayerPVSCellZ;
 
-static constexpr COP_TRAFFIC_LINK NoTraffic = {
-    .GetControlState = [](int) { return 0; },
-    .SetControlState = [](int, int) {},
-    .GetCopSlotNumber = [](int slot) { return GetCopSlot(slot + 1); },
-    .ClearHitMark = [](int) {},
-    .PlayerRanRedLight = [](int) { return 0; },
-    .RequestRoadblock = [](int) { return 0; },
-    .TickRoadblockCooldown = [] {},
+static bool IsTrafficSlotIndex(int slot) { return slot >= 0 && slot < TRAFFIC_SLOT_COUNT; }
+
+static constexpr COP_TRAFFIC_LINK TrafficLink = {
+    .GetControlState = [](int slot) { return IsTrafficSlotIndex(slot) ? int(TrafficSlots[slot].control) : 0; },
+    .SetControlState =
+        [](int slot, int state) {
+            if (IsTrafficSlotIndex(slot)) TrafficSlots[slot].control = uint8_t(state);
+        },
+    .GetCopSlotNumber = [](int slot) { return IsTrafficSlotIndex(slot) ? int(TrafficSlots[slot].copSlot) : 0; },
+    .ClearHitMark =
+        [](int slot) {
+            if (IsTrafficSlotIndex(slot)) TrafficSlots[slot].hit = 0;
+        },
+    .PlayerRanRedLight = [](int road) { return PlayerRanRedLight(road); },
+    .RequestRoadblock = [](int direction) { return RequestRoadblock(direction); },
+    .TickRoadblockCooldown = [] { TickRoadblockCooldown(); },
 };
-constinit const COP_TRAFFIC_LINK DefaultCopTraffic = NoTraffic;
-constinit COP_TRAFFIC_LINK CopTraffic = NoTraffic;
+constinit const COP_TRAFFIC_LINK DefaultCopTraffic = TrafficLink;
+constinit COP_TRAFFIC_LINK CopTraffic = TrafficLink;
 
 constexpr int32_t FELONY_PER_COP = 853;
 constexpr int32_t IDLE_LIMIT = 100;
@@ -58,7 +67,7 @@ void InitCops() {
     // No junction is chosen for interception: junction 0 of a level is no better than any other.
     InterceptJunction = -1;
     CopAimPoint = {};
-    SuggestedCopCount = ChasePlayback ? 0 : 1;
+    SuggestedCopCount = ChaseRecording || ChasePlayback ? 0 : 1;
     CopsEnabled = 1;
     ShowCopRoutes = 0;
     for (int i = 0; i < COP_SLOT_COUNT; i++) {
@@ -208,7 +217,7 @@ static void RequestCops() {
 
 void UpdateCops() {
     ApplyFelonyCheats();
-    if (CopsEnabled == 0 || ChasePlayback || TrainingGame) {
+    if (CopsEnabled == 0 || ChaseRecording || ChasePlayback || TrainingGame) {
         PursuitState = CopsSeePlayer = CopRequest = 0;
         return;
     }
@@ -219,5 +228,39 @@ void UpdateCops() {
     RequestCops();
 }
 
-// Police cars cannot be placed until the traffic slots exist.
-void CreateScriptCop(int32_t, int32_t, int32_t) {}
+// ---- The traffic code's hold on the records ----
+
+static COP_STATE* GetCopRecord(int32_t index) { return index >= 0 && index < COP_SLOT_COUNT ? &CopSlots[index] : nullptr; }
+
+void BindCopRecord(int32_t index, CAR_STATE* car, float lightRate) {
+    COP_STATE* cop = GetCopRecord(index);
+    if (cop == nullptr) return;
+    std::memset(cop, 0, sizeof *cop);
+    cop->index = index;
+    cop->inUse = 1;
+    cop->routeValid = 0;
+    cop->alignPending = 1;
+    cop->car = car;
+    cop->lightRate = lightRate;
+}
+
+void SetCopHalfPower(int32_t index) {
+    if (COP_STATE* cop = GetCopRecord(index)) {
+        cop->halfPower = 1;
+        cop->alignPending = 0;
+    }
+}
+
+void ReleaseCopRecord(int32_t index) {
+    if (COP_STATE* cop = GetCopRecord(index)) cop->inUse = 0;
+}
+
+float GetCopLightRate(int32_t index) {
+    const COP_STATE* cop = GetCopRecord(index);
+    return cop && cop->inUse ? cop->lightRate : 0.0f;
+}
+
+int IsCopScattering(int32_t index) {
+    const COP_STATE* cop = GetCopRecord(index);
+    return cop && cop->inUse && cop->closePursuit && !cop->wrecked ? 1 : 0;
+}

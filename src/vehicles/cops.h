@@ -5,13 +5,11 @@
 #include <cstdint>
 
 #include "vehicles/cars.h"
+#include "vehicles/traffic.h"
 
 constexpr int COP_SLOT_COUNT = 8;
 constexpr int COP_ROUTE_NODES = 96;
 constexpr int COP_HISTORY_POINTS = 4;
-// The traffic control states the police move a cop car between.
-constexpr int32_t CONTROL_DRIVING = 2;
-constexpr int32_t CONTROL_COP = 4;
 constexpr int32_t LOST_SIGHT_LIMIT = 512;
 constexpr int32_t COP_REPLAN_TICKS = 8;
 
@@ -131,5 +129,18 @@ inline int32_t OctagonalDistance(int32_t dx, int32_t dz) {
     return int32_t(d > INT32_MAX ? INT32_MAX : d);
 }
 
+// The traffic code's hold on the records (index 0..7 = cop-slot number - 1).
+// Cleared, its index, in use 1, route valid 0, align pending 1, damage 0, half power 0, the car
+// and the lights' rate.
+void BindCopRecord(int32_t index, CAR_STATE* car, float lightRate);
+// A traffic car turned cop: half power 1, align pending 0.
+void SetCopHalfPower(int32_t index);
+// The car of the record was freed: in use 0.
+void ReleaseCopRecord(int32_t index);
+float GetCopLightRate(int32_t index);
+// In use, in close pursuit and not wrecked: pedestrians scatter from it.
+int IsCopScattering(int32_t index);
+
 // The traffic of a mission script's SPAWNCOPS; placed by the traffic controller.
 void CreateScriptCop(int32_t heading, int32_t x, int32_t z);
+

@@ -7,6 +7,7 @@
 #include "platform/maths.h"
 #include "platform/speech.h"
 #include "vehicles/cops.h"
+#include "vehicles/traffic.h"
 #include "world/roadbits.h"
 
 int32_t FelonyRating;
@@ -16,7 +17,6 @@ int32_t FelonyDecayTicks, FelonyDecayInterval = 62, FelonyGrowthTicks, FelonyGro
 int32_t LastOffence = -1;
 int32_t LastFelonySpeech;
 int32_t LastRadioHeading = -1;
-uint16_t OffenceRoad = ROAD_ID_NONE;
 
 const int32_t CopHeadingWords[4] = {0x8005, 0x8007, 0x8006, 0x8008};
 
@@ -61,7 +61,6 @@ void ResetFelony(OFFENCE_TABLE* offences) {
     CopRespawnTimer = 0;
     LastFelonySpeech = 0;
     LastOffence = -1;
-    OffenceRoad = ROAD_ID_NONE;
     for (int n = 0; n < OFFENCE_KINDS; n++) {
         offences->timers[n][0] = 0;
         offences->timers[n][1] = OffenceRows[n].reset;
@@ -101,15 +100,17 @@ void ReportOffence(OFFENCE_TABLE* offences, int32_t offence, int32_t scale) {
     if (offence == OFFENCE_RED_LIGHT) PlayCopSpeech(COP_SPEECH_RED_LIGHT);
 }
 
+// The road the player enters is asked about once; the pavement and junctions keep the road
+// remembered, leaving the roads forgets it.
 static void CheckRedLight(OFFENCE_TABLE* offences, const CAR_STATE& car) {
     const uint16_t road = GetRoadAtPosition(car.position[0], car.position[2]);
     if (road == ROAD_ID_NONE) {
-        OffenceRoad = ROAD_ID_NONE;
+        RedLightRoad = -1;
         return;
     }
-    if (!IsRoadNumberId(road) || road == OffenceRoad) return;
+    if (!IsRoadNumberId(road) || int16_t(road) == RedLightRoad) return;
     if (CopTraffic.PlayerRanRedLight(road)) ReportOffence(offences, OFFENCE_RED_LIGHT, 4096);
-    OffenceRoad = road;
+    RedLightRoad = int16_t(road);
 }
 
 void CheckPlayerOffences(OFFENCE_TABLE* offences) {

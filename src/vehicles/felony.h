@@ -53,8 +53,6 @@ extern int32_t FelonyDecayTicks, FelonyDecayInterval, FelonyGrowthTicks, FelonyG
 extern int32_t LastOffence;       // -1 none since the reset
 extern int32_t LastFelonySpeech;  // 0 none since the reset
 extern int32_t LastRadioHeading;  // -1 none since level start
-// The road the player's car was last seen on, for the red-light test.
-extern uint16_t OffenceRoad;
 // The name each offence has on the felony debug line.
 extern const char* const OffenceNames[OFFENCE_KINDS];
 

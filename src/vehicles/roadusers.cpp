@@ -8,10 +8,8 @@ int32_t EndOrbitTicks;
 int32_t PedestrianCounter;
 int32_t BombTriggered;
 
-void BuildSpawnRing() {}
 void InitMotionCapture() {}
 void InitPedestrians() {}
-void InitTraffic() {}
 void InitHelicopter() {}
 void FreeMotionCapture() {}
 
@@ -19,8 +17,6 @@ void HandleHelicopter(int) {}
 void UpdateBombBox() {}
 void UpdateChairs() {}
 void UpdatePedestrians() {}
-void ScatterPedestriansNearCops() {}
-void UpdateTraffic() {}
 
 void AddExplosionLight() {}
 void DrawBombBox() {}
@@ -45,17 +41,10 @@ int GetRoadSurface(int32_t, int32_t, int32_t* baseHeight) {
     return SURFACE_ROAD;
 }
 
-int IsTrafficSlotActive(int32_t) { return 0; }
-int IsTrafficSlotHit(int32_t) { return 0; }
-int GetCopSlot(int32_t) { return 0; }
-int32_t GetTrafficSlotLivery(int32_t) { return 4; }
-void ClearTrafficSlotCounter(int32_t) {}
 void DisableCopOfCar(int32_t) {}
 
 int32_t SmashScoringOn;
 void AddSmashScore(int32_t) {}
-void OnCarCollision(int32_t, int32_t, int32_t) {}
-void CollideTrafficWithObjects() {}
 void KnockObject(const CELL_OBJECT*, const int32_t*) {}
 int RepeatHitCheck(const CELL_OBJECT*) { return 0; }
 int IsModelEnabled(int32_t) { return 1; }

@@ -15,7 +15,7 @@ class FelonyTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ResetPolice();
-        OffenceRoad = ROAD_ID_NONE;
+        RedLightRoad = -1;
     }
     void TearDown() override {
         UnbindFakeTraffic();
@@ -269,12 +269,12 @@ TEST_F(RedLightTest, EachRoadEnteredIsTestedOnce) {
         const char* name;
         int32_t column, row;
         int asked;  // the road asked about, -1 none
-        uint16_t remembered;
+        int16_t remembered;
     } steps[] = {
         {"onto road 0", 7, 3, 0, 0},          {"along road 0", 7, 4, -1, 0},
         {"onto the pavement", 5, 3, -1, 0},   {"back onto road 0", 6, 3, -1, 0},
         {"onto the junction", 7, 7, -1, 0},   {"onto road 4", 11, 3, 4, 4},
-        {"off the roads", 0, 0, -1, ROAD_ID_NONE}, {"onto road 4 again", 11, 2, 4, 4},
+        {"off the roads", 0, 0, -1, -1}, {"onto road 4 again", 11, 2, 4, 4},
     };
     for (const STEP& step : steps) {
         SCOPED_TRACE(step.name);
@@ -285,7 +285,7 @@ TEST_F(RedLightTest, EachRoadEnteredIsTestedOnce) {
         CheckPlayerOffences(&Offences);
         EXPECT_EQ(Traffic.redLightAsks, step.asked < 0 ? 0 : 1);
         EXPECT_EQ(Traffic.lastAskedRoad, step.asked);
-        EXPECT_EQ(OffenceRoad, step.remembered);
+        EXPECT_EQ(RedLightRoad, step.remembered);
         asked += Traffic.redLightAsks;
     }
     EXPECT_EQ(asked, 3);
