@@ -61,11 +61,8 @@ inline COP_STATE* PlaceCop(int slot, int32_t x, int32_t z, int32_t heading, int 
     if (number <= 0) return nullptr;
     COP_STATE* cop = &CopSlots[number - 1];
     CAR_STATE* car = PlaceCar(slot + 1, x, z, heading);
-    cop->inUse = 1;
-    cop->routeValid = 0;
-    cop->alignPending = 1;
-    cop->car = car;
-    cop->lightRate = 1.0f;
+    car->wheelsDown = 4;
+    BindCopRecord(number - 1, car, 1.0f);
     cop->x = x;
     cop->z = z;
     cop->heading = heading;
