@@ -97,11 +97,12 @@ int TryInterceptRoute(COP_STATE* cop) {
     const JUNCTION_POSITION& junction = JunctionPositions[InterceptJunction];
     const int32_t jx = junction.x, jz = -junction.negatedZ;
     const CAR_STATE& player = Cars[PLAYER_CAR];
+    // Fewer than half of all live cops may be on their way to it already.
     int32_t live = 0, intercepting = 0;
     for (const COP_STATE& other : CopSlots) {
-        if (&other == cop || !other.inUse || other.wrecked) continue;
+        if (!other.inUse || other.wrecked) continue;
         live++;
-        intercepting += other.intercepting ? 1 : 0;
+        if (&other != cop) intercepting += other.intercepting ? 1 : 0;
     }
     if (OctagonalDistance(cop->x - jx, cop->z - jz) >= INTERCEPT_COP_REACH) return 0;
     if (OctagonalDistance(player.position[0] - cop->x, player.position[2] - cop->z) <= INTERCEPT_PLAYER_AWAY) return 0;

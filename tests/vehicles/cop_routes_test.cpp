@@ -99,6 +99,64 @@ TEST_F(CopRouteTest, AnLShapedStreetGivesTheRoundedCorner) {
     EXPECT_EQ(lastHeading, -1);
 }
 
+// The cop has driven on to the third leg: the new plan keeps two nodes from one behind its
+// position and searches on from the node after them.
+TEST_F(CopRouteTest, ARouteDrivenOnKeepsItsStartWhenPlannedAgain) {
+    COP_STATE* cop = Plan(MakeWalledGrid(Street(3, 3, 8, 3) + Street(8, 3, 8, 8)), {3, 3}, {8, 8});
+    ASSERT_EQ(cop->routeValid, 1);
+    cop->x = CentreX(5);
+    cop->z = CentreZ(3);
+    EXPECT_EQ(FindRouteSegment(cop), 0);
+    EXPECT_EQ(cop->routePosition, 2);
+    EXPECT_EQ(cop->currentNode, cop->nodes[0].next->next);
+    TickCounter += COP_REPLAN_TICKS;
+    UpdateCopRoute(cop);
+    ASSERT_EQ(cop->routeValid, 1);
+    const std::vector<POINT> expected = {{CentreX(4), CentreZ(3)},       {CentreX(5), CentreZ(3)},
+                                         {CentreX(6), CentreZ(3)},       {CentreX(7) + 1125, CentreZ(3) - 375},
+                                         {CentreX(8), CentreZ(5)},       {CentreX(8), CentreZ(6)},
+                                         {CentreX(8), CentreZ(7)},       {CentreX(8), CentreZ(8)}};
+    EXPECT_EQ(RoutePoints(*cop), expected);
+    EXPECT_EQ(cop->nodes[0].kept, 1);
+    EXPECT_EQ(cop->nodes[1].kept, 1);
+    EXPECT_EQ(cop->nodes[2].kept, 0);
+    EXPECT_EQ(cop->routeNodeCount, 8);
+    EXPECT_EQ(cop->routePosition, 1);
+}
+
+TEST_F(CopRouteTest, CopsAreSentToTheInterceptJunctionOnlyWhenOneIsChosen) {
+    LoadTown(MakeWalledGrid(Street(0, 0, 15, 15)));
+    EXPECT_EQ(InterceptJunction, -1) << "none at level start";
+    COP_STATE* cop = PlaceCop(0, 0, 0, 0, CONTROL_COP);
+    PlaceCop(1, 90000, 0, 0, CONTROL_COP);  // a second live cop, not intercepting
+    JunctionCount = 1;
+    JunctionPositions[0] = {30000, -10000};  // the point (30000, 10000)
+    PlaceCar(PLAYER_CAR, -50000, 0, 0);
+    EXPECT_EQ(TryInterceptRoute(cop), 0);
+    struct CASE {
+        const char* name;
+        int32_t playerX, otherIntercepting;
+        int sent;
+    } cases[] = {
+        {"player far, nobody intercepting", -50000, 0, 1},
+        {"player near", -40000, 0, 0},
+        {"half the others already go", -50000, 1, 0},
+    };
+    InterceptJunction = 0;
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.name);
+        Cars[PLAYER_CAR].position[0] = c.playerX;
+        CopSlots[1].intercepting = c.otherIntercepting;
+        EXPECT_EQ(TryInterceptRoute(cop), c.sent);
+        EXPECT_EQ(cop->intercepting, c.sent);
+        if (c.sent) {
+            EXPECT_EQ(cop->targetX, 30000);
+            EXPECT_EQ(cop->targetZ, 10000);
+        }
+    }
+    InterceptJunction = -1;
+}
+
 TEST_F(CopRouteTest, TheStreetsDecideWhetherARouteIsFound) {
     struct CASE {
         const char* name;
