@@ -189,9 +189,6 @@ TEST_F(CopDrivingTest, AStuckCopBacksOffWithTheFourSteeringValuesInTurn) {
     struct MANOEUVRE {
         int32_t counter, steering, speed;
         uint32_t tick;
-        bool operator==(const MANOEUVRE& o) const {
-            return counter == o.counter && steering == o.steering && speed == o.speed;
-        }
     };
     std::vector<MANOEUVRE> seen;
     int32_t lastCounter = 0;
@@ -212,7 +209,9 @@ TEST_F(CopDrivingTest, AStuckCopBacksOffWithTheFourSteeringValuesInTurn) {
         EXPECT_EQ(seen[i].counter, expected[i].counter);
         EXPECT_EQ(seen[i].steering, expected[i].steering);
         EXPECT_EQ(seen[i].speed, expected[i].speed);
-        if (i > 0) EXPECT_EQ(seen[i].tick - seen[i - 1].tick, 22u) << "each manoeuvre runs 22 ticks";
+        if (i > 0) {
+            EXPECT_EQ(seen[i].tick - seen[i - 1].tick, 22u) << "each manoeuvre runs 22 ticks";
+        }
     }
 }
 
@@ -236,7 +235,9 @@ TEST_F(CopDrivingTest, DamageAboveTheWipeoutMarkWrecksTheCop) {
         car->driveForce = 1234;
         Drive();
         EXPECT_EQ(cop->wrecked, c.wrecked);
-        if (c.wrecked) EXPECT_EQ(car->driveForce, 0);
+        if (c.wrecked) {
+            EXPECT_EQ(car->driveForce, 0);
+        }
         EXPECT_EQ(cop->totalDamage, c.immortal ? 0 : c.damage);
     }
 }

@@ -351,7 +351,9 @@ TEST_F(CopSearchTest, TheSearchFindsTheCheapestPathOnRandomWindows) {
         const int32_t expected = ShortestCost(x, z);
         SCOPED_TRACE(testing::Message() << "trial " << trial << " from " << x << ", " << z);
         ASSERT_EQ(found, expected != INT32_MAX);
-        if (found) ASSERT_EQ(cost, expected);
+        if (found) {
+            ASSERT_EQ(cost, expected);
+        }
         (found ? reached : unreached)++;
     }
     EXPECT_GT(reached, 50);
