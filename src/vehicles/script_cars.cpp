@@ -27,6 +27,7 @@ static CAR_STATE* ResetSlotCar(int32_t slot) {
     CAR_STATE* car = &TrafficCars[slot];
     ClearMemory(car, sizeof *car);
     car->id = uint8_t(slot + 1);
+    ResetSlotRecord(slot);
     TRAFFIC_SLOT& s = TrafficSlots[slot];
     s.alarm = s.moving = s.hit = 0;
     s.road = -1;

@@ -94,6 +94,12 @@ void FreeTrafficSlot(int32_t slot) {
     TrafficSlotStack[TrafficSlotsInUse] = slot;
 }
 
+void ResetSlotRecord(int32_t slot) {
+    const uint8_t index = TrafficSlots[slot].index;
+    TrafficSlots[slot] = TRAFFIC_SLOT{};
+    TrafficSlots[slot].index = index;
+}
+
 void ClearTrafficSlotCounter(int32_t car) {
     if (car >= 1 && car <= TRAFFIC_SLOT_COUNT) TrafficSlots[car - 1].settleTicks = 0;
 }

@@ -140,6 +140,9 @@ struct CAR_CORNER {
 };
 extern CAR_CORNER CarCornerTable[1024][4];
 
+// The player's own rotating light, turned while the siren is on.
+extern int32_t PlayerSirenAngle;
+
 // GetLanePosition's answer.
 extern int32_t LanePointX, LanePointZ;
 

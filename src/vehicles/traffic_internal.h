@@ -23,6 +23,9 @@ void TakeRoadQuery(TRAFFIC_SLOT* s);
 // A cop record for the slot's car (police livery, lights at rate 1): 1, or 0 when none is free.
 int GiveCopSlot(int32_t slot);
 void ResetRoadblockState();
+// A slot taken for a new car starts from a fresh record: nothing of its last car (script id,
+// claim, junction clearance, timers) carries over.
+void ResetSlotRecord(int32_t slot);
 
 inline bool IsRoadNumber(int32_t road) { return road >= 0 && road < RoadCount && !(road & 0xc000); }
 inline bool IsSlotInUse(int32_t slot) { return TrafficSlots[slot].control != CONTROL_FREE; }

@@ -57,11 +57,12 @@ void BuildCarCornerTable() {
 static void AddSpawnCell(int32_t column, int32_t row) {
     const int16_t id = int16_t(GetRoadIdAtCell(column, row));
     const int32_t x = column * ROAD_CELL_SIZE - RoadHalfWidth, z = RoadHalfDepth - row * ROAD_CELL_SIZE;
-    if (id == int16_t(ROAD_ID_PAVEMENT)) {
+    const uint32_t info = GetCellInfoAtCell(column, row);
+    // A parking bay lies beside the road, on the pavement: it is traffic's, not the walkers'.
+    if (id == int16_t(ROAD_ID_PAVEMENT) && !IsParkingCell(info)) {
         if (OffRoadCellCount < SPAWN_CELL_LIMIT) OffRoadCells[OffRoadCellCount++] = {x, z};
         return;
     }
-    const uint32_t info = GetCellInfoAtCell(column, row);
     int16_t road = -1;
     if (!IsParkingCell(info)) {
         if (!IsRoadNumber(id) || Roads[id].length < MIN_SPAWN_ROAD_CELLS) return;
@@ -248,8 +249,6 @@ static bool PlaceParkedOnRoad(int32_t road, int32_t direction, int32_t* x, int32
 
 static bool PlaceMovingCar(int32_t slot, int32_t road, int32_t direction, int32_t* x, int32_t* z) {
     TRAFFIC_SLOT& s = TrafficSlots[slot];
-    s.control = CONTROL_DRIVING;
-    s.moving = 1;
     // A point off the road has no junction to drive to.
     if (GetJunctionDistances(*x, *z, uint8_t(direction)) != 0) return false;
     const ROAD_QUERY query = RoadQuery;
@@ -259,6 +258,9 @@ static bool PlaceMovingCar(int32_t slot, int32_t road, int32_t direction, int32_
     else *z = LanePointZ;
     if (CountMovingCarsNear(*x, *z, SpawnCrowdRadius) > SpawnCrowdLimit || NearestCellDistance < SpawnMinMovingGap)
         return false;
+    // Driving only now: the crowd count must not meet the slot's own earlier car.
+    s.control = CONTROL_DRIVING;
+    s.moving = 1;
     s.junctionDistance = query.aheadDistance;
     s.behindDistance = query.behindDistance;
     s.junctionAhead = query.junctionAhead;
@@ -289,9 +291,9 @@ static void ChooseClassAndLivery(int32_t slot, bool parked) {
 
 int SpawnTrafficCar(int32_t slot, int32_t road, int32_t choice, int32_t x, int32_t z) {
     if (slot < 0 || slot >= TRAFFIC_SLOT_COUNT) return 0;
+    ResetSlotRecord(slot);
     TRAFFIC_SLOT& s = TrafficSlots[slot];
     CAR_STATE* car = &TrafficCars[slot];
-    s.control = CONTROL_FREE;
     ClearMemory(car, sizeof *car);
     car->id = uint8_t(slot + 1);
     if (road != -1 && !IsRoadNumber(road)) return Refuse(slot);

@@ -4,7 +4,12 @@
 #include <cmath>
 #include <set>
 
+#include <algorithm>
+
 #include "traffic_city_fixture.h"
+#include "vehicles/controls.h"
+#include "vehicles/dynamics.h"
+#include "vehicles/skids.h"
 
 namespace {
 
@@ -175,6 +180,135 @@ TEST_F(TrafficLightCityTest, ACarWaitsAtARedLightAndGoesOnGreen) {
         EXPECT_EQ(s.road, Junctions[junction].arms[s.direction].road) << seed;
     }
     EXPECT_GE(stoppedRuns, 2);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TrafficCityTest, ACarPullsInToTheKerbParksAndLaterPullsOut) {
+    int32_t road = -1;
+    for (int32_t r = 0; r < RoadCount && road < 0; r++)
+        if ((Roads[r].flags & ROAD_FLAG_PARKING) && RoadBounds[r].axis == ROAD_AXIS_Z && Roads[r].length >= 20 &&
+            RoadLanes[r].count[2] == 1)
+            road = r;
+    ASSERT_GE(road, 0) << "the city has a long street with parking";
+    const ROAD_BOUNDS& b = RoadBounds[road];
+    const int32_t x = b.x0 * 1500, z = -(b.z0 + 3) * 1500;
+    MovePlayer(x + 6000, z - 9000);
+    SpawnRingCount = 0;
+    int32_t slot = -1;
+    for (int attempt = 0; attempt < 8 && slot < 0; attempt++) {
+        slot = AllocTrafficSlot();
+        if (SpawnTrafficCar(slot, road, attempt & 1, x, z) && TrafficSlots[slot].control == CONTROL_DRIVING &&
+            TrafficSlots[slot].direction == 2)
+            break;
+        FreeTrafficSlot(slot);
+        slot = -1;
+    }
+    ASSERT_EQ(slot, 0);
+    TRAFFIC_SLOT& s = TrafficSlots[slot];
+    const CAR_STATE& car = TrafficCars[slot];
+    for (int t = 0; t < 300 && s.speed < 80; t++) Tick();
+    ASSERT_GE(s.speed, 80);
+    for (int i = 0; i < 200 && !(s.manoeuvre & MANOEUVRE_PULLING_IN); i++) TryParkCar(slot);
+    ASSERT_NE(s.manoeuvre & MANOEUVRE_PULLING_IN, 0);
+    const int32_t kerbX = s.targetX;
+    // Direction 2 runs toward -z: its kerb lies toward -x of the lane.
+    EXPECT_LT(kerbX, car.physicsPosition[0]);
+    for (int t = 0; t < 900 && s.control != CONTROL_PARKED; t++) Tick();
+    ASSERT_EQ(s.control, CONTROL_PARKED);
+    EXPECT_EQ(s.moving, 0);
+    for (int t = 0; t < 50; t++) Tick();
+    EXPECT_NEAR(car.physicsPosition[0], kerbX, 120);
+    EXPECT_LE(std::abs(car.speed), 2);
+    EXPECT_EQ(CountParkedOnRoad(road), 1);
+    int waited = 0;
+    while (s.control == CONTROL_PARKED && waited < 4000) Tick(), waited++;
+    ASSERT_EQ(s.control, CONTROL_DRIVING) << "it pulls out after its wait";
+    EXPECT_GE(waited, 200);
+    EXPECT_EQ(s.manoeuvre & MANOEUVRE_PULLING_OUT, MANOEUVRE_PULLING_OUT);
+    for (int t = 0; t < 300; t++) Tick();
+    EXPECT_TRUE(s.control == CONTROL_DRIVING || s.control == CONTROL_TURNING) << int(s.control);
+    EXPECT_GT(s.speed, 30) << "driving again";
+    EXPECT_GT(car.physicsPosition[0], kerbX + 150) << "away from the kerb";
+}
+
+}  // namespace
+
+namespace {
+
+// The player drives down the city's start street for twenty seconds the way the game tick
+// runs it: the player's pad and body first, then the traffic, then every body's step.
+TEST_F(TrafficCityTest, DrivingThroughTheCityTheTrafficComesAndGoesAroundThePlayer) {
+    PlaceCar(PLAYER_CAR, CityPlan.start.x, CityPlan.start.z, CityPlan.start.heading);
+    InitMapRegions();
+    int32_t fewest = 64, most = 0, moving = 0;
+    for (int t = 0; t < 1000; t++) {
+        DynamicsQueueCount = 0;
+        ApplyCarControls(PLAYER_CAR, t < 250 ? PAD_ACCELERATE : 0);
+        QueueCarDynamics(&Cars[PLAYER_CAR], 1);
+        UpdateTraffic();
+        UpdatePlayerTyres(PLAYER_CAR);
+        StepCarPhysics();
+        TickCounter++;
+        if (t % 25 == 0) InitMapRegions();
+        int32_t cars = 0;
+        for (int i = 0; i < TRAFFIC_SLOT_COUNT; i++) {
+            const TRAFFIC_SLOT& s = TrafficSlots[i];
+            if (s.control == CONTROL_FREE) continue;
+            cars++;
+            EXPECT_LE(CellDistanceSquared(TrafficCars[i], Cars[PLAYER_CAR]), 30 * 30) << i << " tick " << t;
+            moving += s.control == CONTROL_DRIVING && s.speed > 50;
+        }
+        if (t >= 100) fewest = std::min(fewest, cars), most = std::max(most, cars);
+    }
+    const int32_t travelled = CellDistanceSquared(Cars[PLAYER_CAR], [] {
+        CAR_STATE start{};
+        start.position[0] = CityPlan.start.x;
+        start.position[2] = CityPlan.start.z;
+        return start;
+    }());
+    EXPECT_GE(travelled, 15 * 15) << "the player drove on";
+    EXPECT_GE(fewest, 5) << "traffic all along the way";
+    EXPECT_LE(most, MaxTrafficCars);
+    EXPECT_GT(moving, 10 * 1000) << "ten cars driving on average";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TrafficCityTest, ARoadblockHoldsSlotsBackUntilItIsBuiltOrCancelled) {
+    int32_t road = -1;
+    for (int32_t r = 0; r < RoadCount && road < 0; r++)
+        if (RoadBounds[r].axis == ROAD_AXIS_Z && Roads[r].length >= 20 && Roads[r].length < 30) road = r;
+    ASSERT_GE(road, 0);
+    const ROAD_BOUNDS& b = RoadBounds[road];
+    MovePlayer(b.x0 * 1500, -(b.z0 + 2) * 1500);
+    Tick();
+    EXPECT_EQ(RequestRoadblock(1), 0) << "the road does not run along x";
+    ASSERT_EQ(RequestRoadblock(0), 1);
+    EXPECT_EQ(RequestRoadblock(0), 0) << "one roadblock at a time";
+    const int32_t wanted = RoadblockCarsWanted;
+    EXPECT_GE(wanted, 2 * (RoadLanes[road].count[0] + RoadLanes[road].count[2]) + 1);
+    const int32_t before = TrafficSlotsInUse;
+    for (int i = 0; i < wanted; i++) EXPECT_EQ(SpawnRandomTrafficCar(), 0);
+    EXPECT_EQ(RoadblockReserved, std::min(wanted, MaxTrafficCars - before));
+    EXPECT_EQ(TrafficSlotsInUse, before + RoadblockReserved);
+    // 30000 ahead lies off this short road, on no road cell: the reservation waits for the next
+    // attempt; cancelling it gives every held slot back.
+    const int32_t held = RoadblockReserved;
+    SpawnRandomTrafficCar();
+    EXPECT_EQ(RoadblockReserved, held);
+    EXPECT_EQ(RoadblockRoad, road);
+    CancelReservedRoadblock();
+    EXPECT_EQ(RoadblockRoad, -1);
+    EXPECT_EQ(RoadblockReserved, 0);
+    int32_t cars = 0;
+    for (int i = 0; i < TRAFFIC_SLOT_COUNT; i++) cars += TrafficSlots[i].control != CONTROL_FREE;
+    EXPECT_EQ(TrafficSlotsInUse, cars) << "no slot is left held";
+    EXPECT_EQ(RoadblockCooldown, 0);
 }
 
 }  // namespace

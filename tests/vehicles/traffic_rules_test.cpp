@@ -279,3 +279,40 @@ TEST_F(TrafficRulesTest, TheCarFootprintIs360By900TurnedToTheHeading) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TrafficRulesTest, ThePlayerRunsARedLightOnlyAgainstAPhaseOneLightAndNotTurningRight) {
+    Junctions[0].lights = 1;
+    for (int r = 0; r < 4; r++) Roads[r].junctions[0] = 0, Roads[r].junctions[1] = -1;
+    struct CASE {
+        const char* name;
+        int16_t from;
+        int32_t to;
+        uint8_t phase;
+        int32_t timer;
+        int ran;
+    };
+    const CASE cases[] = {
+        {"straight across on red", 2, 0, 1, 100, 1},
+        {"in the phase's first five ticks", 2, 0, 1, 295, 0},
+        {"on green", 2, 0, 3, 100, 0},
+        {"turning right on red", 2, 1, 1, 100, 0},
+        {"turning left on red", 2, 3, 1, 100, 1},
+        {"no road seen before", -1, 0, 1, 100, 0},
+        {"still on the same road", 2, 2, 1, 100, 0},
+    };
+    for (const CASE& c : cases) {
+        RedLightRoad = c.from;
+        TrafficLightPhase[0] = c.phase;
+        TrafficLightTimer = c.timer;
+        EXPECT_EQ(PlayerRanRedLight(c.to), c.ran) << c.name;
+    }
+    Junctions[0].lights = 0;
+    RedLightRoad = 2;
+    TrafficLightPhase[0] = 1;
+    TrafficLightTimer = 100;
+    EXPECT_EQ(PlayerRanRedLight(0), 0) << "a junction without lights";
+}
+
+}  // namespace
