@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cop_fixture.h"
+#include "Engine/3dfx/screen.h"
 #include "vehicles/dynamics.h"
 #include "world/roads_fixture.h"
 
@@ -162,6 +163,38 @@ TEST_F(CopPursuitTest, APatrolCopJoinsTheChaseWhenThePlayerIsWantedAndPursued) {
         EXPECT_EQ(Traffic.state[0], c.stateAfter);
         EXPECT_EQ(cop->x == 5000 && cop->z == 6000 && cop->heading == 512, c.copiesCar);
         EXPECT_EQ(cop->alignPending, c.copiesCar ? 0 : 1);
+    }
+}
+
+// Out of the player's view (beyond the 15 map cells around it) and with no pursuit, a chasing
+// cop without a long route goes back to patrol after 100 idle ticks.
+TEST_F(CopPursuitTest, AChasingCopOutOfViewGoesBackToPatrol) {
+    InvCellSize = 1.0f / 3000.0f;
+    struct CASE {
+        const char* name;
+        int32_t z;      // the cop's distance along +z, the player at the origin
+        int32_t nodes;  // a valid route of that many nodes, 0 none
+        bool returns;
+    } cases[] = {
+        {"far, no route", 60000, 0, true},
+        {"far, a short route", 60000, 4, true},
+        {"far, a long route", 60000, 5, false},
+        {"in view", 30000, 0, false},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.name);
+        InitCops();
+        Traffic = FAKE_TRAFFIC{};
+        COP_STATE* cop = PlaceCop(0, 0, c.z, 0, CONTROL_COP);
+        cop->routeValid = c.nodes > 0;
+        cop->routeNodeCount = c.nodes;
+        Tick(100);
+        EXPECT_EQ(PursuitState, 0);
+        EXPECT_EQ(Traffic.state[0], CONTROL_COP);
+        EXPECT_EQ(cop->idleTicks, c.returns ? 100 : 0);
+        Tick();
+        EXPECT_EQ(Traffic.state[0], c.returns ? CONTROL_DRIVING : CONTROL_COP);
+        EXPECT_EQ(cop->idleTicks, 0);
     }
 }
 
