@@ -7,14 +7,11 @@ int32_t PlayerCarIndex;
 int32_t EndOrbitTicks;
 int32_t PedestrianCounter;
 
-void InitCops() {}
 void InitMotionCapture() {}
 void InitPedestrians() {}
 void FreeMotionCapture() {}
 
 void UpdatePedestrians() {}
-void UpdateCops() {}
-void CheckPlayerOffences(OFFENCE_TABLE*) {}
 
 void DrawPedestrians() {}
 
@@ -30,4 +27,3 @@ int GetRoadSurface(int32_t, int32_t, int32_t* baseHeight) {
 
 void DisableCopOfCar(int32_t) {}
 
-void ReportOffence(OFFENCE_TABLE*, int32_t, int32_t) {}
