@@ -254,6 +254,7 @@ static void DrawBars(const SHOWN_BARS& shown) {
 // The radar is drawn with point sampling, so that its map pixels stay sharp.
 static void DrawRadarAndCops() {
     if (!RadarEnabled || TrainingGame || InterviewActive) return;
+    if (CopsSeePlayer && FelonyRating > 681 && !MirrorEnabled) DrawCopIndicators();
     if (RenderInterfaceReady) RenderInterface.grTexFilterMode(GR_TMU0, GR_TEXTUREFILTER_POINT_SAMPLED, GR_TEXTUREFILTER_POINT_SAMPLED);
     DrawRadar();
     if (RenderInterfaceReady) RenderInterface.grTexFilterMode(GR_TMU0, GR_TEXTUREFILTER_BILINEAR, GR_TEXTUREFILTER_BILINEAR);

@@ -28,5 +28,6 @@ void DrawMarkerTriangle(const FLOAT_POINT* p, const RADAR_RGB* colours, bool fil
 void DrawOpaqueLine(FLOAT_POINT a, FLOAT_POINT b, float grey);
 // The back-end blends with the inverse source colour (Glide always does).
 bool CanDarkenByColour();
-// The radar's player, targets, nearest-target marker and north arrow.
+// The radar's player, targets, cops, nearest-target marker and north arrow.
 void DrawRadarMarkers();
+void DrawRadarCops();

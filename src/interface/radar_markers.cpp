@@ -224,6 +224,7 @@ static void DrawRadarNorthMarker() {
 void DrawRadarMarkers() {
     DrawRadarPlayer();
     DrawRadarTargets();
+    DrawRadarCops();
     const int nearest = FindNearestRadarTarget();
     if (nearest >= 0) DrawRadarTargetMarker(nearest);
     DrawRadarNorthMarker();

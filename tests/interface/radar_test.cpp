@@ -27,6 +27,7 @@
 #include "vehicles/cars.h"
 #include "vehicles/cops.h"
 #include "vehicles/felony.h"
+#include "vehicles/traffic.h"
 #include "world/level.h"
 #include "world/map.h"
 #include "world/regions.h"
@@ -191,6 +192,25 @@ TEST_F(RadarTest, ATargetSixtyTwoCellsAwayIsNotOnTheRadarButSixtyOneIs) {
         // At a smaller scale, so that both places lie inside the square.
         EXPECT_EQ(CountRed(DrawRadarFrame(0.9f)) > 0, c.shown) << c.cells << " cells";
     }
+}
+
+TEST_F(RadarTest, ACopIsOnTheRadarOnlyWithin45000) {
+    const struct {
+        int32_t distance;
+        bool shown;
+    } cases[] = {{44999, true}, {45000, false}};
+    for (const auto& c : cases) {
+        for (TRAFFIC_SLOT& slot : TrafficSlots) slot = TRAFFIC_SLOT{};
+        TrafficSlots[0].control = CONTROL_DRIVING;
+        TrafficSlots[0].copSlot = 1;
+        TrafficCars[0].position[0] = Cars[PLAYER_CAR].position[0] + c.distance;
+        TrafficCars[0].position[2] = Cars[PLAYER_CAR].position[2];
+        const Picture frame = DrawRadarFrame();
+        int blue = 0;
+        for (uint16_t pixel : frame.pixels) blue += pixel == 0x001f;
+        EXPECT_EQ(blue > 0, c.shown) << c.distance;
+    }
+    for (TRAFFIC_SLOT& slot : TrafficSlots) slot = TRAFFIC_SLOT{};
 }
 
 TEST_F(RadarTest, WithTheOverheadViewCheatTheRadarDoesNotTurnWithTheCar) {
