@@ -10,6 +10,7 @@
 #include "frontend/config.h"
 #include "frontend/gameselect.h"
 #include "frontend/gvars.h"
+#include "frontend/ladder.h"
 #include "frontend/mainmenu.h"
 #include "frontend/menus.h"
 #include "frontend/rungame.h"
@@ -135,24 +136,25 @@ void PlayDemo(int index) {
     DemoPlaying = 0;
 }
 
-// The mission ladder is not there yet: a career plays its first mission as a career game and
-// comes back to the menus.
-constexpr int32_t FIRST_CAREER_MISSION = 1;
+// A saved career continues only from a ROOM step of the ladder just compiled; its city and the
+// cities it unlocked are kept within the four cities.
+static int RestoreSavedCareer() {
+    if (!RestoreLadderPosition(SaveGameBuffer.ladderRecord)) return 0;
+    const uint32_t saved = SaveGameBuffer.citiesUnlocked < 4 ? SaveGameBuffer.citiesUnlocked : 4;
+    CitiesUnlocked = CitiesUnlocked > saved ? CitiesUnlocked : saved;
+    LadderCity = SaveGameBuffer.ladderCity < 4 ? SaveGameBuffer.ladderCity : 0;
+    LadderTriggerBits = SaveGameBuffer.ladderTriggerBits;
+    CareerCar = SaveGameBuffer.careerCar;
+    WriteConfig();
+    return 1;
+}
 
 void StartCareer(int continueSaved) {
     StopFrontEnd();
-    if (DisplayWidth != ScreenWidth || DisplayHeight != ScreenHeight) SetScreenSize(DisplayWidth, DisplayHeight);
-    if (continueSaved) {
-        CitiesUnlocked = CitiesUnlocked > SaveGameBuffer.citiesUnlocked ? CitiesUnlocked : SaveGameBuffer.citiesUnlocked;
-        LadderRecordIndex = SaveGameBuffer.ladderRecord;
-        LadderCity = SaveGameBuffer.ladderCity;
-        LadderTriggerBits = SaveGameBuffer.ladderTriggerBits;
-        CareerCar = SaveGameBuffer.careerCar;
-        WriteConfig();
+    if (CompileLadder()) {
+        if (DisplayWidth != ScreenWidth || DisplayHeight != ScreenHeight) SetScreenSize(DisplayWidth, DisplayHeight);
+        if (!continueSaved || RestoreSavedCareer()) RunLadder();
     }
-    GameSelection.type = GAME_TYPE_CAREER;
-    MissionNumber = FIRST_CAREER_MISSION;
-    RunGame(0);
     EnterFrontEnd();
 }
 

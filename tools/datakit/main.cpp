@@ -8,6 +8,7 @@
 #include "datakit/config_writer.h"
 #include "datakit/frontend_data.h"
 #include "datakit/languages.h"
+#include "datakit/ladder.h"
 #include "datakit/missions.h"
 #include "datakit/movies.h"
 #include "datakit/sine_table.h"
@@ -47,6 +48,7 @@ int main(int argc, char** argv) {
         {"sine table", WriteSineTable},
         {"sounds", WriteSoundFiles},
         {"mission scripts", WriteMissionScripts},
+        {"mission ladder", WriteLadderFile},
         {"CD tracks", WriteCdTracks},
         {"movies", WriteMovieFiles},
         {"sample city", WriteCityLevel},
