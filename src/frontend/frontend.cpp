@@ -10,6 +10,8 @@
 #include "frontend/config.h"
 #include "frontend/gameselect.h"
 #include "frontend/gvars.h"
+#include "frontend/highscores.h"
+#include "frontend/keytables.h"
 #include "frontend/ladder.h"
 #include "frontend/mainmenu.h"
 #include "frontend/menus.h"
@@ -71,6 +73,7 @@ static void LoadFrontEndFonts() {
 
 int StartFrontEnd() {
     SetListenerPosition(0.0f, 0.0f, 0.0f);
+    LoadHighScores();
     ReadConfig();
     if (ScreenWidth != FRAME_BUFFER_WIDTH || ScreenHeight != FRAME_BUFFER_HEIGHT)
         SetScreenSize(FRAME_BUFFER_WIDTH, FRAME_BUFFER_HEIGHT);
@@ -101,6 +104,7 @@ void StopFrontEnd() {
     FreeTextureSet();
     TexelInset = 0.5f;
     ClearAllBuffers(SWAP_CHAIN_BUFFERS);
+    SaveHighScores();
 }
 
 // Without its textures the front end cannot show a single screen: the program ends, saying why.
@@ -198,6 +202,7 @@ static bool StepMainMenu() {
 }
 
 void RunFrontEnd() {
+    LoadKeyNames();
     ShowBootPictures();
     if (FrontEndWindowOpen()) PlayFMV(MainWindow, 0, -1);
     if (FrontEndWindowOpen()) {

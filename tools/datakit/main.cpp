@@ -8,6 +8,7 @@
 #include "datakit/config_writer.h"
 #include "datakit/frontend_data.h"
 #include "datakit/languages.h"
+#include "datakit/keynames.h"
 #include "datakit/ladder.h"
 #include "datakit/missions.h"
 #include "datakit/movies.h"
@@ -49,6 +50,7 @@ int main(int argc, char** argv) {
         {"sounds", WriteSoundFiles},
         {"mission scripts", WriteMissionScripts},
         {"mission ladder", WriteLadderFile},
+        {"key names", WriteKeyNameFiles},
         {"CD tracks", WriteCdTracks},
         {"movies", WriteMovieFiles},
         {"sample city", WriteCityLevel},
