@@ -6,7 +6,10 @@
 #include <cstring>
 
 #include "frontend/config.h"
+#include "frontend/controls.h"
+#include "frontend/detailscreen.h"
 #include "frontend/frontend.h"
+#include "frontend/gameoptions.h"
 #include "frontend/gameselect.h"
 #include "frontend/highscores.h"
 #include "frontend/rungame.h"
@@ -161,7 +164,8 @@ int RunCareerMenu() { return RunSubmenu(22, 23, 2, ActivateCareerLine); }
 
 static int ActivateOptionsLine(int line) {
     FadeOutMenu();
-    return RunTitleScreen(38 + line);
+    static int (*const screens[4])() = {RunDetailScreen, RunSoundOptions, RunControlsMenu, RunGameOptions};
+    return screens[line]();
 }
 
 int RunOptionsMenu() {
