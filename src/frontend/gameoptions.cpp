@@ -63,7 +63,7 @@ const OPTION_ROW GameRows[4] = {
 
 }  // namespace
 
-const OPTION_SCREEN GameOptionsScreen = {84, GameRows, 4, nullptr, nullptr};
+const OPTION_SCREEN GameOptionsScreen = {84, GameRows, 4, nullptr, nullptr, 0, 0, 0};
 
 int RunGameOptions() { return RunOptionScreen(&GameOptionsScreen); }
 
@@ -196,7 +196,7 @@ const OPTION_ROW SoundRows[11] = {
 
 }  // namespace
 
-const OPTION_SCREEN SoundOptionsScreen = {39, SoundRows, 11, nullptr, ApplyVolumes};
+const OPTION_SCREEN SoundOptionsScreen = {39, SoundRows, 11, nullptr, ApplyVolumes, 0, 0, 0};
 
 int RunSoundOptions() {
     ApplyVolumes(0);

@@ -179,7 +179,7 @@ HIGH_SCORE_ENTRY* CheckHighScore(int* rowOut, int bestLap) {
 
 static void FillRow(HIGH_SCORE_ENTRY* row, const char* name, int32_t score, const MISSION_TIMER& time) {
     std::memset(row, 0, sizeof *row);
-    std::strncpy(row->name, name, HIGH_SCORE_NAME_LENGTH);
+    std::snprintf(row->name, HIGH_SCORE_NAME_LENGTH + 1, "%s", name);
     row->score = score;
     row->time = time;
     row->time.Flags = TIMER_RUNNING;
