@@ -1,6 +1,6 @@
 // The real varnix binary played headless into the graphics detail screen, changing one setting
-// there, and back out through the options menu, which writes "config.dat"; then the records
-// screen of the kit's empty high-score tables.
+// there, and back out through the options menu, which writes "config.dat"; the records screen of
+// the kit's empty high-score tables; and a new career over the kit's ladder.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -93,6 +93,33 @@ TEST_F(OptionScreensRunTest, ASettingChangedOnTheDetailScreenIsWrittenWhenTheOpt
     EXPECT_EQ(SmokeEnabled, smoke ? 0u : 1u);
     EXPECT_EQ(DetailPreset, CUSTOM_DETAIL_PRESET);
     EXPECT_EQ(ReadBytes("SAVES/SCORES.HI").size(), HIGH_SCORE_FILE_SIZE) << "the tables are saved on the way out";
+}
+
+}  // namespace
+
+namespace {
+
+// A new career from the main menu: the kit's ladder compiles, its first mission is played and
+// quitting it from the pause menu ends the career back in the menus.
+TEST_F(OptionScreensRunTest, ANewCareerPlaysTheLaddersFirstMissionAndQuittingItEndsTheCareer) {
+    WriteBytes("input.txt", Script({
+                                {200, "RETURN"},                                    // the career icon
+                                {230, "RETURN"},                                    // a new career
+                                {330, "ESCAPE"}, {342, "UP"}, {346, "RETURN"},      // the pause menu's quit
+                                {350, "LEFT"},   {354, "RETURN"},                   // and yes
+                                {480, "ESCAPE"}, {500, "ESCAPE"},                   // the career menu, the main menu
+                                {530, "ESCAPE"}, {550, "RIGHT"}, {570, "RETURN"},  // quit
+                            }));
+    RUN_RESULT run = RunProgram(VARNIX_BINARY, {}, {"VARNIX_HEADLESS=1", "VARNIX_INPUT=input.txt", "VARNIX_EXIT_AFTER=1500"});
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_FALSE(PathExists("frame_1499.bmp"));
+    const std::string log = ReadBytes("debug.log");
+    const size_t compiled = log.find("MLADDER: Compilation successful");
+    ASSERT_NE(compiled, std::string::npos) << log;
+    const size_t mission = log.find("Attempting to load: Scripts\\Missions\\Mission1.dms\n", compiled);
+    ASSERT_NE(mission, std::string::npos) << log;
+    EXPECT_NE(log.find("EndGame: ", mission), std::string::npos) << log;
+    EXPECT_EQ(log.find("Mission2.dms"), std::string::npos) << "the quit ended the career: " << log;
 }
 
 }  // namespace
