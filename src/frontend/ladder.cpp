@@ -112,6 +112,10 @@ int CompileEndRoom(char*) {
     Depth--;
     if (Depth < 0 || !Blocks[Depth].room) return Fail("MLADDER: Unmatched ENDROOM");
     OpenRooms--;
+    // Only a mission offer leads out of a room; without one the player can only quit there.
+    bool offersMission = false;
+    for (int i = 0; i < Blocks[Depth].optionCount; i++) offersMission |= Blocks[Depth].room[i].flags == OPTION_MISSION;
+    if (!offersMission) WriteDebugLog("MLADDER: a ROOM without a MISSION offer can only be quit");
     Blocks[Depth] = {};
     for (LADDER_RECORD*& end : PendingEnds) {
         if (end) end->next = end->alt = NextFree();

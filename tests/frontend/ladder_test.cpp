@@ -161,6 +161,14 @@ TEST_F(LadderTest, EachOffersBranchContinuesAfterTheRoom) {
     EXPECT_EQ(r[11].next, nullptr);
 }
 
+TEST_F(LadderTest, ARoomWithoutAMissionOfferCompilesWithAWarning) {
+    ASSERT_EQ(Compile("ROOM\nJOKE 1\nCARSELECT 0\nENDROOM\nROOM\nMISSION 2\nENDROOM\n"), 1);
+    const std::string log = Log();
+    const size_t warning = log.find("MLADDER: a ROOM without a MISSION offer can only be quit");
+    ASSERT_NE(warning, std::string::npos) << log;
+    EXPECT_EQ(log.find("MLADDER: a ROOM without", warning + 1), std::string::npos) << "the second room has one";
+}
+
 TEST_F(LadderTest, TheKitsLadderCompiles) {
     ASSERT_EQ(Compile(KitLadderText), 1) << Log();
     EXPECT_EQ(LadderRoomCount, 1);
