@@ -10,6 +10,9 @@
 #include "frontend/config.h"
 #include "frontend/gameselect.h"
 #include "frontend/gvars.h"
+#include "frontend/highscores.h"
+#include "frontend/keytables.h"
+#include "frontend/ladder.h"
 #include "frontend/mainmenu.h"
 #include "frontend/menus.h"
 #include "frontend/rungame.h"
@@ -70,6 +73,7 @@ static void LoadFrontEndFonts() {
 
 int StartFrontEnd() {
     SetListenerPosition(0.0f, 0.0f, 0.0f);
+    LoadHighScores();
     ReadConfig();
     if (ScreenWidth != FRAME_BUFFER_WIDTH || ScreenHeight != FRAME_BUFFER_HEIGHT)
         SetScreenSize(FRAME_BUFFER_WIDTH, FRAME_BUFFER_HEIGHT);
@@ -100,6 +104,7 @@ void StopFrontEnd() {
     FreeTextureSet();
     TexelInset = 0.5f;
     ClearAllBuffers(SWAP_CHAIN_BUFFERS);
+    SaveHighScores();
 }
 
 // Without its textures the front end cannot show a single screen: the program ends, saying why.
@@ -135,24 +140,25 @@ void PlayDemo(int index) {
     DemoPlaying = 0;
 }
 
-// The mission ladder is not there yet: a career plays its first mission as a career game and
-// comes back to the menus.
-constexpr int32_t FIRST_CAREER_MISSION = 1;
+// A saved career continues only from a ROOM step of the ladder just compiled; its city and the
+// cities it unlocked are kept within the four cities.
+static int RestoreSavedCareer() {
+    if (!RestoreLadderPosition(SaveGameBuffer.ladderRecord)) return 0;
+    const uint32_t saved = SaveGameBuffer.citiesUnlocked < 4 ? SaveGameBuffer.citiesUnlocked : 4;
+    CitiesUnlocked = CitiesUnlocked > saved ? CitiesUnlocked : saved;
+    LadderCity = SaveGameBuffer.ladderCity < 4 ? SaveGameBuffer.ladderCity : 0;
+    LadderTriggerBits = SaveGameBuffer.ladderTriggerBits;
+    CareerCar = SaveGameBuffer.careerCar;
+    WriteConfig();
+    return 1;
+}
 
 void StartCareer(int continueSaved) {
     StopFrontEnd();
-    if (DisplayWidth != ScreenWidth || DisplayHeight != ScreenHeight) SetScreenSize(DisplayWidth, DisplayHeight);
-    if (continueSaved) {
-        CitiesUnlocked = CitiesUnlocked > SaveGameBuffer.citiesUnlocked ? CitiesUnlocked : SaveGameBuffer.citiesUnlocked;
-        LadderRecordIndex = SaveGameBuffer.ladderRecord;
-        LadderCity = SaveGameBuffer.ladderCity;
-        LadderTriggerBits = SaveGameBuffer.ladderTriggerBits;
-        CareerCar = SaveGameBuffer.careerCar;
-        WriteConfig();
+    if (CompileLadder()) {
+        if (DisplayWidth != ScreenWidth || DisplayHeight != ScreenHeight) SetScreenSize(DisplayWidth, DisplayHeight);
+        if (!continueSaved || RestoreSavedCareer()) RunLadder();
     }
-    GameSelection.type = GAME_TYPE_CAREER;
-    MissionNumber = FIRST_CAREER_MISSION;
-    RunGame(0);
     EnterFrontEnd();
 }
 
@@ -196,6 +202,7 @@ static bool StepMainMenu() {
 }
 
 void RunFrontEnd() {
+    LoadKeyNames();
     ShowBootPictures();
     if (FrontEndWindowOpen()) PlayFMV(MainWindow, 0, -1);
     if (FrontEndWindowOpen()) {

@@ -6,6 +6,7 @@
 #include "frontend/config.h"
 #include "frontend/frontend.h"
 #include "frontend/gvars.h"
+#include "frontend/highscores.h"
 #include "frontend/screens.h"
 #include "platform/text.h"
 
@@ -129,8 +130,10 @@ static int StartSelectedLevel(int item) {
     FadeOutMenu();
     GameSelection.level = uint32_t(item);
     MissionNumber = int32_t(MissionTable[GameSelection.type % GAME_TYPE_COUNT][item % LEVELS_PER_TYPE]);
-    // Until the high-score screens exist, a timed game only plays.
     PlayGame(1, 0);
+    const uint32_t type = GameSelection.type;
+    if ((type == 1 || type == 2 || type == 3 || type == 7 || type == GAME_TYPE_BEST_LAP) && OfferHighScore == 1)
+        EnterHighScore();
     return 1;
 }
 

@@ -6,10 +6,15 @@
 #include <cstring>
 
 #include "frontend/config.h"
+#include "frontend/controls.h"
+#include "frontend/detailscreen.h"
 #include "frontend/frontend.h"
+#include "frontend/gameoptions.h"
 #include "frontend/gameselect.h"
+#include "frontend/highscores.h"
 #include "frontend/rungame.h"
 #include "frontend/screens.h"
+#include "frontend/secrets.h"
 #include "platform/text.h"
 
 // ---- The main screen -------------------------------------------------------------------------
@@ -49,11 +54,8 @@ struct MAIN_ICON {
     int (*open)();
 };
 
-static int RunRecordsScreen() { return RunTitleScreen(15); }
-static int RunSecretOptions() { return RunTitleScreen(19); }
-
 static const MAIN_ICON MainIcons[MAIN_ITEM_COUNT] = {
-    {TANR, "TANRICO1", "TANRICO2", 14, RunCareerMenu},    {FLAG, "FLAGICO1", "FLAGICO2", 15, RunRecordsScreen},
+    {TANR, "TANRICO1", "TANRICO2", 14, RunCareerMenu},    {FLAG, "FLAGICO1", "FLAGICO2", 15, RunRecordsMenu},
     {MCAR, "MCARICO1", "MCARICO3", 16, RunOptionsMenu},   {MCAR, "MCARICO1", "MCARICO2", 17, RunTakeARide},
     {TYRE, "TYREICO1", "TYREICO2", 18, RunDrivingGamesMenu}, {PCAR, "PCARICO1", "PCARICO2", 19, RunSecretOptions},
     {CONE, "CONEICO1", "CONEICO2", 20, RunTraining},      {RUSH, "RUSHICO1", "RUSHICO2", 21, RunReplaysMenu},
@@ -162,7 +164,8 @@ int RunCareerMenu() { return RunSubmenu(22, 23, 2, ActivateCareerLine); }
 
 static int ActivateOptionsLine(int line) {
     FadeOutMenu();
-    return RunTitleScreen(38 + line);
+    static int (*const screens[4])() = {RunDetailScreen, RunSoundOptions, RunControlsMenu, RunGameOptions};
+    return screens[line]();
 }
 
 int RunOptionsMenu() {

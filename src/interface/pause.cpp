@@ -9,6 +9,7 @@
 #include "Engine/3dfx/texture_cache.h"
 #include "frontend/config.h"
 #include "frontend/gvars.h"
+#include "frontend/highscores.h"
 #include "frontend/rungame.h"
 #include "interface/Director.h"
 #include "interface/overmap.h"
@@ -162,8 +163,10 @@ static PAUSE_MENU_ITEM* ChooseFailedPage(uint32_t type) {
     return PausePageOver;
 }
 
-// The high-score tables are not kept yet: no result earns a place.
-static int FindsHighScorePlace() { return 0; }
+static int FindsHighScorePlace() {
+    int row;
+    return CheckHighScore(&row, 1) || CheckHighScore(&row, 0);
+}
 
 static PAUSE_MENU_ITEM* ChooseEndedPage(uint32_t type) {
     if (type == 0 || type == GAME_TYPE_CAREER) {

@@ -138,9 +138,9 @@ static GrVertex MakeVirtualVertex(float x, float y, uint32_t colour) {
 }
 
 void DrawCornerColourRectScaled(float x, float y, float width, float height, uint32_t topLeft, uint32_t topRight,
-                                uint32_t bottomRight, uint32_t bottomLeft) {
+                                uint32_t bottomRight, uint32_t bottomLeft, int mode) {
     if (!RenderInterfaceReady) return;
-    BeginUntextured(BLEND_OPAQUE);
+    BeginUntextured(mode);
     DrawShadedCorners({MakeVirtualVertex(x, y, topLeft), MakeVirtualVertex(x + width, y, topRight),
                        MakeVirtualVertex(x + width, y + height, bottomRight),
                        MakeVirtualVertex(x, y + height, bottomLeft)});

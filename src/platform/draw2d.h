@@ -44,7 +44,7 @@ void DrawSplitGradientRect(float x, float y, float width, float height, int edge
                            int middleG, int middleB);
 // Virtual-screen coordinates; colours 0xRRGGBB clockwise from the top-left.
 void DrawCornerColourRectScaled(float x, float y, float width, float height, uint32_t topLeft, uint32_t topRight,
-                                uint32_t bottomRight, uint32_t bottomLeft);
+                                uint32_t bottomRight, uint32_t bottomLeft, int mode = BLEND_OPAQUE);
 void MapVirtualCoords(float* x, float* y);
 void DrawSprite(float x, float y, float scaleX, float scaleY, const TEXTURE_DETAIL* texture, int r, int g, int b,
                 int mode);

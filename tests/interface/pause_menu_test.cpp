@@ -122,9 +122,9 @@ TEST_F(PauseMenuTest, ThePageFollowsTheGameTypeAndTheResult) {
         {OBJECTIVE_ENDED, 4, "over", 1, false},
         {OBJECTIVE_ENDED, 12, "over", 1, true},
         {OBJECTIVE_RACE_COMPLETE, GAME_TYPE_BEST_LAP, "over", 1, false},
-        // The timed games' failure is their end.
-        {OBJECTIVE_FAILED, 1, "over", 1, false},
-        {OBJECTIVE_FAILED, GAME_TYPE_NO_DAMAGE, "over", 1, false},
+        // The timed games' failure is their end; their result places in the empty tables.
+        {OBJECTIVE_FAILED, 1, "over, score", 1, false},
+        {OBJECTIVE_FAILED, GAME_TYPE_NO_DAMAGE, "over, score", 1, false},
     };
     for (const PAGE_CASE& c : cases) {
         SCOPED_TRACE(std::to_string(c.objective) + " type " + std::to_string(c.type));
@@ -164,7 +164,7 @@ TEST_F(PauseMenuTest, ATimedGameThatRanOutRecordsItsTimeAndShowsTheEndOfAnEndedG
     EXPECT_EQ(MissionState.Objective, OBJECTIVE_ENDED);
     EXPECT_EQ(GameSelection.resultValid, 1u);
     EXPECT_EQ(std::memcmp(&GameSelection.resultTime, &MissionTimer, sizeof MissionTimer), 0);
-    EXPECT_EQ(PageName(PauseMenu), "over");
+    EXPECT_EQ(PageName(PauseMenu), "over, score") << "the valid result places in the empty table";
     EXPECT_EQ(PauseEndMenu, 1);
     MissionTimer = MISSION_TIMER{};
 }

@@ -1,5 +1,6 @@
 // The front end's texture set and pictures, drawn procedurally.
 #include "datakit/frontend_data.h"
+#include "datakit/option_pictures.h"
 
 #include "datakit/glyphs.h"
 
@@ -473,6 +474,7 @@ int BuildFrontEndPages(std::vector<TSD_PAGE_IMAGE>* pages) {
     packer.Add("GARAGE", TrainingGround(false));
     packer.Add("DESERT", TrainingGround(true));
     for (int car = 0; car < 18; car++) packer.Add("PCAR" + std::to_string(car + 1), PlayerCar(car));
+    for (const KIT_PICTURE& p : BuildOptionPictures()) packer.Add(p.name, IMAGE{p.width, p.height, p.pixels});
     return AddGlyphs(packer) ? 1 : 0;
 }
 

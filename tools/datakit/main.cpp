@@ -9,6 +9,8 @@
 #include "datakit/config_writer.h"
 #include "datakit/frontend_data.h"
 #include "datakit/languages.h"
+#include "datakit/keynames.h"
+#include "datakit/ladder.h"
 #include "datakit/missions.h"
 #include "datakit/movies.h"
 #include "datakit/sine_table.h"
@@ -48,6 +50,8 @@ int main(int argc, char** argv) {
         {"sine table", WriteSineTable},
         {"sounds", WriteSoundFiles},
         {"mission scripts", WriteMissionScripts},
+        {"mission ladder", WriteLadderFile},
+        {"key names", WriteKeyNameFiles},
         {"CD tracks", WriteCdTracks},
         {"movies", WriteMovieFiles},
         {"sample city", WriteCityLevel},
