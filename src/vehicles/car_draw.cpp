@@ -14,9 +14,11 @@
 #include "missions/MScript.h"
 #include "platform/gamestart.h"
 #include "vehicles/car_draw.h"
+#include "vehicles/car_lamps.h"
 #include "vehicles/car_models.h"
 #include "vehicles/cosmetics.h"
 #include "vehicles/roadusers.h"
+#include "world/car_lights.h"
 #include "world/lighting.h"
 #include "world/view_cells.h"
 
@@ -150,6 +152,7 @@ void DrawCar(int car, int slot) {
     const int m = slot == -1 ? 0 : CarModelOf(car);
     MODEL* clean = CleanModels[m];
     if (!clean) return;
+    QueueCarHeadlightPool(car, slot, world, clean->radius);
     const int visibility = SphereVisible(world, clean->radius);
     if (!visibility) return;
     BuildCarMatrix(car, &CarMatrix[car].matrix);
@@ -167,8 +170,11 @@ void DrawCar(int car, int slot) {
         const uint8_t clip = NeedsScreenClip;
         DrawCarShadow(car);
         NeedsScreenClip = clip;
+        DrawHeadlights(car);
     }
     DrawCarWheels(car, &CarMatrix[car].matrix, visibility);
+    if (car == PlayerCarIndex && !PlayerCarSunk) DrawPlayerCarLamps(car);
+    DrawCarEmitters(car, slot);
     DrawCarBody(car, m, at, visibility, fade);
 }
 
@@ -200,6 +206,7 @@ static void DrawTrafficOfLivery(const uint8_t* list, int n, bool (*wanted)(int32
         if (!selected) SelectPalette(palette);
         selected = true;
         DrawCar(list[i] + 1, list[i]);
+        DrawTrafficCarLights(list[i] + 1, list[i]);
     }
 }
 

@@ -10,6 +10,7 @@
 #include "interface/pause.h"
 #include "platform/maths.h"
 #include "vehicles/car_models.h"
+#include "vehicles/traffic.h"
 #include "world/car_lights.h"
 #include "world/effects.h"
 #include "world/effects_ground.h"
@@ -141,6 +142,7 @@ void UpdateEffects() {
     UpdateLitter();
     UpdateBirds();
     UpdateDebris();
+    SpinCopLights();
 }
 
 // Nothing is drawn while no render device is open.
