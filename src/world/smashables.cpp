@@ -17,6 +17,7 @@
 #include "missions/messages.h"
 #include "missions/runtime.h"
 #include "platform/maths.h"
+#include "vehicles/chairs.h"
 #include "vehicles/ground.h"
 #include "vehicles/roadusers.h"
 #include "world/regions.h"
@@ -207,6 +208,7 @@ int KnockObject(CELL_OBJECT* object, const int32_t impact[3]) {
     slot->object = object;
     slot->x = int32_t(std::lround(object->x));
     LaunchSlot(slot, impact);
+    ClaimChair(int32_t(object->x), int32_t(object->z));
     object->x = KNOCKED_AWAY_X;
     return 0;
 }

@@ -11,6 +11,7 @@
 #include "support/testdir.h"
 #include "vehicles/chairs.h"
 #include "world/regions.h"
+#include "world/smashables.h"
 
 namespace {
 
@@ -172,6 +173,16 @@ TEST_F(ChairTest, ATakenChairIsReleasedWhenItsRegionLeavesMemory) {
     EXPECT_EQ(IsChairTaken(-40000, -40000), 0);
     EXPECT_EQ(UsedChairSlots, 0);
     EXPECT_FALSE(ChairCells[cell]->chairs[0].flags & CHAIR_OCCUPIED);
+}
+
+TEST_F(ChairTest, AStreetObjectKnockedOverClaimsTheChairAtItsSpot) {
+    ASSERT_EQ(Feed(ChairLump({{CellOf(1000, 2000), {Chair(1000, 2000)}}})), 1);
+    ResetFlyingObjects();
+    CELL_OBJECT bench{0, -1, 1000.0f, 0.0f, 2000.0f, 1.0f, 0, 0};
+    const int32_t impact[3] = {-60, 0, 0};
+    EXPECT_EQ(KnockObject(&bench, impact), 0);
+    EXPECT_EQ(IsChairTaken(1000, 2000), 1);
+    ResetFlyingObjects();
 }
 
 TEST_F(ChairTest, TheHundredSlotsRunOutAndComeBack) {
