@@ -9,12 +9,14 @@
 #include "interface/pause.h"
 #include "missions/MScript.h"
 #include "platform/gamestart.h"
+#include "platform/general.h"
 #include "platform/sound.h"
 #include "platform/speech.h"
 #include "platform/text.h"
 #include "vehicles/cameras.h"
 #include "vehicles/cars.h"
 #include "vehicles/roadusers.h"
+#include "vehicles/traffic.h"
 
 INTERVIEW_STATE Interview;
 int32_t InterviewState;
@@ -46,6 +48,29 @@ void ShowInterviewMessage(int32_t textId, int32_t ticks, int onlyIfFree) {
     Interview.messageTicks = ticks;
 }
 
+struct PARKED_CAR {
+    int32_t x, z, heading;
+    int32_t jitter;  // x moved this way by a fresh random amount, 0 not moved
+};
+
+// The cars parked around the interview's car park, the first column and the third nudged by a
+// random few units each.
+static const PARKED_CAR InterviewParkedCars[] = {
+    {-16000, -10000, 1024, -1}, {-16000, -11000, 1024, -1}, {-16000, -14000, 1024, -1},
+    {-16000, -17000, 1024, -1}, {-16000, -18500, 1024, -1}, {-12800, -10200, 1024, 0},
+    {-4700, -9000, 3072, 1},    {-4700, -11000, 3072, 1},   {-4700, -12000, 3072, 1},
+    {-4700, -14000, 3072, 1},   {-8200, -18000, 3072, 0},   {-8200, -20000, 3072, 0},
+    {-8200, -21000, 3072, 0},
+};
+
+void ParkInterviewCars() {
+    if (!IsInterviewLevel() || DemoMission || MissionNumber == 201 || ChaseRecording) return;
+    for (const PARKED_CAR& car : InterviewParkedCars) {
+        const int32_t x = car.jitter ? car.x + car.jitter * (GetRandom() & 0xfe) : car.x;
+        CreateCarAt(x, car.z, car.heading, 0);
+    }
+}
+
 void InitInterview() {
     ResetInterview();
     Interview.handbrakeCountdown = TURN_TICKS;
@@ -53,6 +78,7 @@ void InitInterview() {
     Interview.offTrailCooldown = 30;
     Interview.stopwatchRate = STOPWATCH_RATE;
     ChaseCameraYawOffset = 2048;
+    ParkInterviewCars();
     PlayerFrozen = 1;
     CameraMode = CAMERA_CHASE;
     LoadInterviewSprites();

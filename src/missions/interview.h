@@ -79,6 +79,8 @@ extern const int32_t ManoeuvreSample[MANOEUVRE_COUNT];
 extern const int16_t ChecklistBoxes[MANOEUVRE_COUNT][4];
 
 void ResetInterview();
+// The parked cars of the interview's car park.
+void ParkInterviewCars();
 void InitInterview();
 void UpdateInterview(uint32_t pad);
 void UpdateInterviewState(uint32_t pad);

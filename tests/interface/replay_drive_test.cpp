@@ -55,7 +55,8 @@ TEST(ReplayDriveTest, AWatchedReplayDrivesTheCarThroughTheSameStates) {
     ASSERT_EQ(RunDataKit(), 0);
     WriteBytes("input.txt", DriveAndWatchInput());
     RUN_RESULT run = RunProgram(VARNIX_BINARY, {},
-                                {"VARNIX_HEADLESS=1", "VARNIX_INPUT=input.txt", "VARNIX_EXIT_AFTER=1500"});
+                                {"VARNIX_HEADLESS=1", "VARNIX_TICK_PER_FRAME=1", "VARNIX_INPUT=input.txt",
+                                 "VARNIX_EXIT_AFTER=1500"});
     ASSERT_EQ(run.exitCode, 0) << run.errors;
     const std::string log = ReadBytes("debug.log");
     EXPECT_EQ(log.find("ERROR: Can't"), std::string::npos) << log;

@@ -6,6 +6,7 @@
 #include "platform/speech.h"
 #include "platform/text.h"
 #include "vehicles/cameras.h"
+#include "vehicles/traffic.h"
 #include <functional>
 #include "world/textures.h"
 
@@ -235,3 +236,45 @@ TEST_F(InterviewTest, PassedDuringPlayback) {
     EXPECT_EQ(CameraMode, CAMERA_CHASE);
     EXPECT_EQ(PlayerFrozen, 1);
 }
+
+namespace {
+
+class InterviewParkingTest : public testing::Test {
+protected:
+    void SetUp() override {
+        InitTraffic();
+        CurrentCity = CITY_INTERVIEW;
+        DemoMission = 0;
+        MissionNumber = 1;
+    }
+    void TearDown() override { InitTraffic(); }
+    static int ParkedCount() {
+        int n = 0;
+        for (int i = 0; i < TRAFFIC_SLOT_COUNT; i++) n += TrafficSlots[i].control == CONTROL_PARKED;
+        return n;
+    }
+};
+
+TEST_F(InterviewParkingTest, TheCarParkIsFilledOnlyOnTheInterviewLevel) {
+    ParkInterviewCars();
+    EXPECT_EQ(ParkedCount(), 13);
+    bool corner = false;
+    for (int i = 0; i < TRAFFIC_SLOT_COUNT; i++)
+        if (TrafficSlots[i].control == CONTROL_PARKED && TrafficCars[i].position[0] == -12800)
+            corner = TrafficCars[i].position[2] == -10200 && TrafficCars[i].heading == 1024;
+    EXPECT_TRUE(corner) << "the car at the corner is not moved";
+    const struct {
+        const char* what;
+        int city, demo, mission;
+    } none[] = {{"another city", 0, 0, 1}, {"a demo mission", CITY_INTERVIEW, 1, 1}, {"mission 201", CITY_INTERVIEW, 0, 201}};
+    for (const auto& c : none) {
+        InitTraffic();
+        CurrentCity = c.city;
+        DemoMission = c.demo;
+        MissionNumber = c.mission;
+        ParkInterviewCars();
+        EXPECT_EQ(ParkedCount(), 0) << c.what;
+    }
+}
+
+}  // namespace
