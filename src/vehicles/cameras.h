@@ -88,8 +88,8 @@ struct CAMERA_OBJECT {
 
 constexpr int CAMERA_CELL_OBJECT_LIMIT = 1024;
 
-// What the camera reads of the map. The default finds no objects: the map's cell object lists
-// are not read yet.
+// What the camera reads of the map; by default the objects the resident regions link from the
+// cell, which the tests replace with objects of their own.
 struct CAMERA_MAP_READS {
     // The objects of the map cell under (x, z): writes at most limit of them, returns how many.
     int (*GetCellObjects)(float x, float z, CAMERA_OBJECT* objects, int limit);

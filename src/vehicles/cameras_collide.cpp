@@ -6,8 +6,11 @@
 #include "Engine/3dfx/model.h"
 #include "vehicles/cameras.h"
 #include "vehicles/cars.h"
+#include "vehicles/collisions.h"
 #include "vehicles/ground.h"
+#include "world/map.h"
 #include "world/models.h"
+#include "world/regions.h"
 
 // A model's collision box as the level file stores it, 20 bytes.
 struct CAMERA_BOX {
@@ -30,11 +33,27 @@ constexpr int32_t LINE_BOX_MARGIN = 2;
 constexpr int32_t SMALLEST_BOX_HALF = 300;
 constexpr float GROUND_CLEARANCE = 250.0f;
 
-static int FindNoCellObjects(float, float, CAMERA_OBJECT*, int) { return 0; }
+// The objects the map links from the cell under (x, z); a damaged chain ends where it fails.
+static int FindMapCellObjects(float x, float z, CAMERA_OBJECT* objects, int limit) {
+    if (!CellObjectLinks || !CellObjects) return 0;
+    const float p[3] = {x, 0.0f, z};
+    const int32_t linkLimit = REGION_LINK_LIMIT * REGION_SLOTS;
+    const int32_t objectLimit = StaticObjectCount + REGION_OBJECT_LIMIT * REGION_SLOTS;
+    int n = 0;
+    int32_t link = FindCellLinks(p);
+    for (int32_t steps = 0; link >= 0 && link < linkLimit && steps < linkLimit && n < limit; steps++) {
+        const CELL_LINK& l = CellObjectLinks[link];
+        link = l.next;
+        if (l.object < 0 || l.object >= objectLimit) continue;
+        const CELL_OBJECT& o = CellObjects[l.object];
+        objects[n++] = {o.model, o.x, o.y, o.z, o.rotation};
+    }
+    return n;
+}
 
 // Constant, so that both tables are filled before any other file's globals are made.
 static constexpr CAMERA_MAP_READS DefaultReads = {
-    .GetCellObjects = FindNoCellObjects,
+    .GetCellObjects = FindMapCellObjects,
 };
 constinit const CAMERA_MAP_READS DefaultCameraMapReads = DefaultReads;
 constinit CAMERA_MAP_READS CameraMapReads = DefaultReads;
