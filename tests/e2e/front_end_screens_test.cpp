@@ -15,43 +15,6 @@
 
 namespace {
 
-uint32_t Word(const std::string& bytes, size_t at) {
-    uint32_t value = 0;
-    for (size_t i = 0; i < 4; i++) value |= uint32_t(uint8_t(bytes[at + i])) << (8 * i);
-    return value;
-}
-
-// Every fourth pixel of every fourth row of a 640 x 480 shot, in the screen's 5-6-5 form.
-Picture QuarterShot(int frame) {
-    const std::string bmp = ReadBytes("frame_" + std::to_string(frame) + ".bmp");
-    Picture picture;
-    if (bmp.size() < 54 + 640 * 480 * 3 || Word(bmp, 18) != 640 || Word(bmp, 22) != 480) return picture;
-    const size_t pixels = Word(bmp, 10);
-    picture.width = 160;
-    picture.height = 120;
-    for (int y = 0; y < 480; y += 4)
-        for (int x = 0; x < 640; x += 4) {
-            const auto* p = reinterpret_cast<const uint8_t*>(bmp.data() + pixels + (size_t(479 - y) * 640 + size_t(x)) * 3);
-            picture.pixels.push_back(uint16_t((p[2] >> 3) << 11 | (p[1] >> 2) << 5 | (p[0] >> 3)));
-        }
-    return picture;
-}
-
-struct PRESS {
-    int frame;
-    const char* key;
-};
-
-// A key held through the boot pictures cuts them short; every press lasts two frames.
-std::string Script(const std::vector<PRESS>& presses) {
-    std::string script = "1 SPACE down\n170 SPACE up\n";
-    for (const PRESS& press : presses) {
-        script += std::to_string(press.frame) + " " + press.key + " down\n";
-        script += std::to_string(press.frame + 2) + " " + press.key + " up\n";
-    }
-    return script;
-}
-
 constexpr int DETAIL_FRAME = 300, SMOKE_CHANGED_FRAME = 360, RECORDS_FRAME = 520;
 
 class OptionScreensRunTest : public testing::Test {
@@ -63,7 +26,7 @@ protected:
 TEST_F(OptionScreensRunTest, ASettingChangedOnTheDetailScreenIsWrittenWhenTheOptionsMenuIsLeft) {
     ASSERT_EQ(ReadConfig(), 1);
     const uint32_t smoke = SmokeEnabled;
-    WriteBytes("input.txt", Script({
+    WriteBytes("input.txt", BuildKeyScript({
                                 {200, "LEFT"}, {210, "LEFT"},  // the options icon
                                 {230, "RETURN"},               // the options menu
                                 {260, "RETURN"},               // its first line: graphics detail
@@ -84,10 +47,10 @@ TEST_F(OptionScreensRunTest, ASettingChangedOnTheDetailScreenIsWrittenWhenTheOpt
     EXPECT_EQ(run.exitCode, 0) << run.errors;
     EXPECT_FALSE(PathExists("frame_899.bmp")) << "the program ended through the quit question";
 
-    EXPECT_TRUE(MatchesPicture("frontend_detail_screen", QuarterShot(DETAIL_FRAME)));
-    EXPECT_NE(QuarterShot(SMOKE_CHANGED_FRAME).pixels, QuarterShot(DETAIL_FRAME).pixels)
+    EXPECT_TRUE(MatchesPicture("frontend_detail_screen", ReadQuarterShot(DETAIL_FRAME)));
+    EXPECT_NE(ReadQuarterShot(SMOKE_CHANGED_FRAME).pixels, ReadQuarterShot(DETAIL_FRAME).pixels)
         << "the smoke value and the preset's caption changed";
-    EXPECT_TRUE(MatchesPicture("frontend_high_score_table", QuarterShot(RECORDS_FRAME)));
+    EXPECT_TRUE(MatchesPicture("frontend_high_score_table", ReadQuarterShot(RECORDS_FRAME)));
 
     ASSERT_EQ(ReadConfig(), 1);
     EXPECT_EQ(SmokeEnabled, smoke ? 0u : 1u);
@@ -102,7 +65,7 @@ namespace {
 // A new career from the main menu: the kit's ladder compiles, its first mission is played and
 // quitting it from the pause menu ends the career back in the menus.
 TEST_F(OptionScreensRunTest, ANewCareerPlaysTheLaddersFirstMissionAndQuittingItEndsTheCareer) {
-    WriteBytes("input.txt", Script({
+    WriteBytes("input.txt", BuildKeyScript({
                                 {200, "RETURN"},                                    // the career icon
                                 {230, "RETURN"},                                    // a new career
                                 {330, "ESCAPE"}, {342, "UP"}, {346, "RETURN"},      // the pause menu's quit

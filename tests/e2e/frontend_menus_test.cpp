@@ -12,47 +12,6 @@
 
 namespace {
 
-
-
-uint32_t ReadWord(const std::string& bytes, size_t at) {
-    uint32_t value = 0;
-    for (size_t i = 0; i < 4; i++) value |= uint32_t(uint8_t(bytes[at + i])) << (8 * i);
-    return value;
-}
-
-// A 640 x 480 shot at a quarter of its size: every fourth pixel of every fourth row, back in the
-// screen's 5-6-5 form.
-Picture ReadShot(int frame) {
-    const std::string bmp = ReadBytes("frame_" + std::to_string(frame) + ".bmp");
-    Picture picture;
-    if (bmp.size() < 54 + 640 * 480 * 3 || ReadWord(bmp, 18) != 640 || ReadWord(bmp, 22) != 480) return picture;
-    const size_t pixels = ReadWord(bmp, 10);
-    picture.width = 160;
-    picture.height = 120;
-    for (int y = 0; y < 480; y += 4)
-        for (int x = 0; x < 640; x += 4) {
-            const auto* p = reinterpret_cast<const uint8_t*>(bmp.data() + pixels + (size_t(479 - y) * 640 + size_t(x)) * 3);
-            picture.pixels.push_back(uint16_t((p[2] >> 3) << 11 | (p[1] >> 2) << 5 | (p[0] >> 3)));
-        }
-    return picture;
-}
-
-// Keys go down on one frame and up two frames later; the boot pictures are held short by a key
-// kept down through them.
-struct KEY_PRESS {
-    int frame;
-    const char* key;
-};
-
-std::string BuildInput(const std::vector<KEY_PRESS>& presses) {
-    std::string script = "1 SPACE down\n170 SPACE up\n";
-    for (const KEY_PRESS& press : presses) {
-        script += std::to_string(press.frame) + " " + press.key + " down\n";
-        script += std::to_string(press.frame + 2) + " " + press.key + " up\n";
-    }
-    return script;
-}
-
 constexpr int MAIN_MENU_FRAME = 190;
 constexpr int TAKE_A_RIDE_FRAME = 280;
 constexpr int BACK_IN_MENU_FRAME = 440;
@@ -75,7 +34,7 @@ protected:
 };
 
 TEST_F(FrontEndMenusTest, APlayerPicksAFreeDriveComesBackToTheMenusAndQuits) {
-    WriteBytes("input.txt", BuildInput(FreeDriveAndQuit));
+    WriteBytes("input.txt", BuildKeyScript(FreeDriveAndQuit));
     const std::string shots = "VARNIX_SHOTS=" + std::to_string(MAIN_MENU_FRAME) + "," +
                               std::to_string(TAKE_A_RIDE_FRAME) + "," + std::to_string(GetFirstDriveFrame()) + "," +
                               std::to_string(BACK_IN_MENU_FRAME) + "," + std::to_string(LAST_FRAME - 1);
@@ -86,9 +45,9 @@ TEST_F(FrontEndMenusTest, APlayerPicksAFreeDriveComesBackToTheMenusAndQuits) {
     EXPECT_FALSE(PathExists("frame_" + std::to_string(LAST_FRAME - 1) + ".bmp"))
         << "the program ended through the quit question, not by the window closing";
 
-    EXPECT_TRUE(MatchesPicture("frontend_main_menu", ReadShot(MAIN_MENU_FRAME)));
-    EXPECT_TRUE(MatchesPicture("frontend_take_a_ride", ReadShot(TAKE_A_RIDE_FRAME)));
-    EXPECT_TRUE(MatchesPicture("frontend_first_drive_frame", ReadShot(GetFirstDriveFrame())))
+    EXPECT_TRUE(MatchesPicture("frontend_main_menu", ReadQuarterShot(MAIN_MENU_FRAME)));
+    EXPECT_TRUE(MatchesPicture("frontend_take_a_ride", ReadQuarterShot(TAKE_A_RIDE_FRAME)));
+    EXPECT_TRUE(MatchesPicture("frontend_first_drive_frame", ReadQuarterShot(GetFirstDriveFrame())))
         << "the city down the street ahead, the car before the chase camera, the HUD";
 
     const std::string log = ReadBytes("debug.log");
@@ -100,12 +59,12 @@ TEST_F(FrontEndMenusTest, APlayerPicksAFreeDriveComesBackToTheMenusAndQuits) {
     ASSERT_NE(ended, std::string::npos) << log;
     const std::string endLine = log.substr(ended, log.find('\n', ended) - ended);
     EXPECT_FALSE(endLine.ends_with(" 0 frames")) << endLine << ": the drive was played";
-    EXPECT_TRUE(MatchesPicture("frontend_main_menu_after_drive", ReadShot(BACK_IN_MENU_FRAME)));
+    EXPECT_TRUE(MatchesPicture("frontend_main_menu_after_drive", ReadQuarterShot(BACK_IN_MENU_FRAME)));
 }
 
 // The sample configuration has two cities unlocked: four levels of the eight.
 TEST_F(FrontEndMenusTest, ADrivingGameOffersOnlyTheUnlockedCitiesAndPlaysTheChosenMission) {
-    WriteBytes("input.txt", BuildInput({
+    WriteBytes("input.txt", BuildKeyScript({
                                 {200, "LEFT"}, {210, "LEFT"}, {220, "LEFT"}, {230, "LEFT"},  // driving games
                                 {250, "RETURN"},
                                 {280, "DOWN"}, {290, "DOWN"}, {300, "DOWN"},  // the fourth game: type 1
@@ -117,29 +76,29 @@ TEST_F(FrontEndMenusTest, ADrivingGameOffersOnlyTheUnlockedCitiesAndPlaysTheChos
     RUN_RESULT run = RunProgram(VARNIX_BINARY, {}, {"VARNIX_HEADLESS=1", "VARNIX_INPUT=input.txt", "VARNIX_EXIT_AFTER=600",
                                 "VARNIX_SHOTS=350"});
     EXPECT_EQ(run.exitCode, 0) << run.errors;
-    EXPECT_TRUE(MatchesPicture("frontend_level_select", ReadShot(350)))
+    EXPECT_TRUE(MatchesPicture("frontend_level_select", ReadQuarterShot(350)))
         << "Miami's and San Francisco's levels, the other cities' four greyed";
     const std::string log = ReadBytes("debug.log");
     EXPECT_NE(log.find("Attempting to load: Scripts\\Missions\\Mission91.dms\n"), std::string::npos) << log;
 }
 
 TEST_F(FrontEndMenusTest, TheReplayLoadScreenListsEightEmptySlotsAndAnEmptySlotDoesNothing) {
-    WriteBytes("input.txt", BuildInput({{200, "RIGHT"}, {220, "RETURN"}, {250, "RETURN"}, {290, "RETURN"}}));
+    WriteBytes("input.txt", BuildKeyScript({{200, "RIGHT"}, {220, "RETURN"}, {250, "RETURN"}, {290, "RETURN"}}));
     RUN_RESULT run = RunProgram(VARNIX_BINARY, {}, {"VARNIX_HEADLESS=1", "VARNIX_INPUT=input.txt", "VARNIX_EXIT_AFTER=330",
                                 "VARNIX_SHOTS=280,310"});
     EXPECT_EQ(run.exitCode, 0) << run.errors;
-    EXPECT_TRUE(MatchesPicture("frontend_replay_slots", ReadShot(280)));
-    EXPECT_EQ(ReadShot(310).pixels, ReadShot(280).pixels) << "Return on an empty slot leaves the screen as it was";
+    EXPECT_TRUE(MatchesPicture("frontend_replay_slots", ReadQuarterShot(280)));
+    EXPECT_EQ(ReadQuarterShot(310).pixels, ReadQuarterShot(280).pixels) << "Return on an empty slot leaves the screen as it was";
 }
 
 TEST_F(FrontEndMenusTest, EscapeOnTheQuitQuestionKeepsTheMenuAndTheWindowClosingEndsTheRun) {
-    WriteBytes("input.txt", BuildInput({{200, "ESCAPE"}, {220, "ESCAPE"}}));
+    WriteBytes("input.txt", BuildKeyScript({{200, "ESCAPE"}, {220, "ESCAPE"}}));
     RUN_RESULT run = RunProgram(VARNIX_BINARY, {}, {"VARNIX_HEADLESS=1", "VARNIX_INPUT=input.txt", "VARNIX_EXIT_AFTER=260",
                                 "VARNIX_SHOTS=190,210,240"});
     EXPECT_EQ(run.exitCode, 0) << run.errors;
     ASSERT_TRUE(PathExists("frame_240.bmp")) << "the second Escape only closed the question";
-    EXPECT_NE(ReadShot(210).pixels, ReadShot(190).pixels) << "the question shows";
-    EXPECT_EQ(ReadShot(240).pixels, ReadShot(190).pixels) << "and goes again, leaving the menu as it was";
+    EXPECT_NE(ReadQuarterShot(210).pixels, ReadQuarterShot(190).pixels) << "the question shows";
+    EXPECT_EQ(ReadQuarterShot(240).pixels, ReadQuarterShot(190).pixels) << "and goes again, leaving the menu as it was";
 }
 
 TEST_F(FrontEndMenusTest, AMissingOrDamagedTextureSetEndsTheProgramThroughTheFatalPath) {
@@ -149,7 +108,7 @@ TEST_F(FrontEndMenusTest, AMissingOrDamagedTextureSetEndsTheProgramThroughTheFat
             std::filesystem::remove("DATA/FRONTEND.TSD");
         else
             WriteBytes("DATA/FRONTEND.TSD", damaged);
-        WriteBytes("input.txt", BuildInput({}));
+        WriteBytes("input.txt", BuildKeyScript({}));
         RUN_RESULT run = RunProgram(VARNIX_BINARY, {}, {"VARNIX_HEADLESS=1", "VARNIX_INPUT=input.txt", "VARNIX_EXIT_AFTER=400"});
         EXPECT_EQ(run.exitCode, 1) << run.errors;
         EXPECT_NE(run.errors.find("DATA\\FRONTEND.TSD are missing or damaged"), std::string::npos) << run.errors;

@@ -61,3 +61,12 @@ Picture ReadQuarterShot(int frame) {
         }
     return picture;
 }
+
+std::string BuildKeyScript(const std::vector<KEY_PRESS>& presses) {
+    std::string script = "1 SPACE down\n170 SPACE up\n";
+    for (const KEY_PRESS& press : presses) {
+        script += std::to_string(press.frame) + " " + press.key + " down\n";
+        script += std::to_string(press.frame + 2) + " " + press.key + " up\n";
+    }
+    return script;
+}

@@ -25,3 +25,12 @@ int GetFirstDriveFrame();
 // The 640 x 480 shot "frame_F.bmp" of VARNIX_SHOTS at a quarter of its size (every fourth
 // pixel of every fourth row) in the screen's 5-6-5 form; empty when missing or of another size.
 Picture ReadQuarterShot(int frame);
+
+// A key going down on a frame and up two frames later.
+struct KEY_PRESS {
+    int frame;
+    const char* key;
+};
+// VARNIX_INPUT lines for the presses, after a key held through the boot pictures to cut them
+// short.
+std::string BuildKeyScript(const std::vector<KEY_PRESS>& presses);
