@@ -11,4 +11,14 @@ int32_t CopsSpeedScale = 4096, CopsPowerScale = 4096, CopsAutoPowerScale = 819, 
 int32_t CopsBatterPlayer, CopsImmortal, PuppyDogCop, CopWipeoutDamage = 7000;
 int32_t RoadblockRespawn = 450, RoadblockTrigger;
 
-void CreateScriptCop(int32_t, int32_t, int32_t) {}
+
+// Until the pursuit code is built there are no cop records: no traffic car becomes a cop.
+int32_t ActiveCopCount, CopRequest;
+int32_t AllocCopSlot() { return -1; }
+void ControlCopCar(int32_t) {}
+void UpdatePatrolCop(int32_t) {}
+void BindCopRecord(int32_t, CAR_STATE*, float) {}
+void SetCopHalfPower(int32_t) {}
+void ReleaseCopRecord(int32_t) {}
+float GetCopLightRate(int32_t) { return 0.0f; }
+int IsCopScattering(int32_t) { return 0; }

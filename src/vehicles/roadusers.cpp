@@ -7,16 +7,12 @@ int32_t PlayerCarIndex;
 int32_t EndOrbitTicks;
 int32_t PedestrianCounter;
 
-void BuildSpawnRing() {}
 void InitCops() {}
 void InitMotionCapture() {}
 void InitPedestrians() {}
-void InitTraffic() {}
 void FreeMotionCapture() {}
 
 void UpdatePedestrians() {}
-void ScatterPedestriansNearCops() {}
-void UpdateTraffic() {}
 void UpdateCops() {}
 void CheckPlayerOffences(OFFENCE_TABLE*) {}
 
@@ -38,17 +34,10 @@ int GetRoadSurface(int32_t, int32_t, int32_t* baseHeight) {
     return SURFACE_ROAD;
 }
 
-int IsTrafficSlotActive(int32_t) { return 0; }
-int IsTrafficSlotHit(int32_t) { return 0; }
-int GetCopSlot(int32_t) { return 0; }
-int32_t GetTrafficSlotLivery(int32_t) { return 4; }
-void ClearTrafficSlotCounter(int32_t) {}
 void DisableCopOfCar(int32_t) {}
 
 int32_t SmashScoringOn;
 void AddSmashScore(int32_t) {}
-void OnCarCollision(int32_t, int32_t, int32_t) {}
-void CollideTrafficWithObjects() {}
 void ReportOffence(OFFENCE_TABLE*, int32_t, int32_t) {}
 void KnockObject(const CELL_OBJECT*, const int32_t*) {}
 int RepeatHitCheck(const CELL_OBJECT*) { return 0; }

@@ -1,4 +1,5 @@
 #include "car_harness.h"
+#include "vehicles/traffic.h"
 
 #include <cstring>
 
@@ -23,6 +24,7 @@ static void FillSineTable() {
 void ResetCarWorld() {
     FillSineTable();
     std::memset(Cars, 0, sizeof Cars);
+    std::memset(TrafficSlots, 0, sizeof TrafficSlots);
     for (auto& record : CarCosmetics) record = PlayerCarCosmetics[0];
     PlayerCarType = 0;
     PlayerCarIndex = 0;
