@@ -56,6 +56,11 @@ constexpr int32_t THUNDER_PITCH_SPREAD = 0x1fff;
 
 // ---- Reads of state not built yet ----
 
+// The cop slot of a car and its lights' rate, from the police (this file keeps its own
+// constants, so it takes the two declarations rather than their headers).
+int GetCopSlot(int32_t car);
+float GetCopLightRate(int32_t index);
+
 static bool IsTrafficSlot(int slot) { return slot >= 0 && slot < TRAFFIC_SLOT_COUNT; }
 
 static int ReadPoliceCar(int slot) {
@@ -72,7 +77,11 @@ static void ReadTrafficCell(int slot, int32_t* x, int32_t* z) {
 static constexpr GAME_SOUND_READS DefaultReads = {
     .IsPoliceCar = ReadPoliceCar,
     .GetTrafficCell = ReadTrafficCell,
-    .GetCopLightRate = [](int) { return 0.0f; },
+    .GetCopLightRate =
+        [](int slot) {
+            const int number = GetCopSlot(slot + 1);
+            return number > 0 ? GetCopLightRate(number - 1) : 0.0f;
+        },
     .IsTrafficCarHit = [](int) { return 0; },
     .IsSheltered = [](float, float, float) { return 0; },
 };

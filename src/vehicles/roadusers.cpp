@@ -7,14 +7,11 @@ int32_t PlayerCarIndex;
 int32_t EndOrbitTicks;
 int32_t PedestrianCounter;
 
-void InitCops() {}
 void InitMotionCapture() {}
 void InitPedestrians() {}
 void FreeMotionCapture() {}
 
 void UpdatePedestrians() {}
-void UpdateCops() {}
-void CheckPlayerOffences(OFFENCE_TABLE*) {}
 
 void DrawPedestrians() {}
 
@@ -38,7 +35,6 @@ void DisableCopOfCar(int32_t) {}
 
 int32_t SmashScoringOn;
 void AddSmashScore(int32_t) {}
-void ReportOffence(OFFENCE_TABLE*, int32_t, int32_t) {}
 void KnockObject(const CELL_OBJECT*, const int32_t*) {}
 int RepeatHitCheck(const CELL_OBJECT*) { return 0; }
 int IsModelEnabled(int32_t) { return 1; }
