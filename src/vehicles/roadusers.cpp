@@ -7,13 +7,8 @@ int32_t PlayerCarIndex;
 int32_t EndOrbitTicks;
 int32_t PedestrianCounter;
 
-void InitMotionCapture() {}
-void InitPedestrians() {}
-void FreeMotionCapture() {}
 
-void UpdatePedestrians() {}
 
-void DrawPedestrians() {}
 
 int32_t GhostActive, GhostRunning;
 int32_t ReplayAnalogInput;
@@ -23,7 +18,6 @@ void SpawnDebris(const int32_t*, const int32_t*, int32_t, int32_t, int32_t) {}
 void SpawnSmoke(const float*, int32_t, int32_t, int32_t, int32_t, const float*, int32_t) {}
 void SpawnSplash(int32_t, int32_t) {}
 void GetWindDrift(float out[3], int32_t) { out[0] = out[1] = out[2] = 0.0f; }
-void ScatterPedestrians(int32_t) {}
 void UpdateInterview(uint32_t) {}
 
 int GetRoadSurface(int32_t, int32_t, int32_t* baseHeight) {

@@ -12,6 +12,7 @@
 #include "datakit/city_plan.h"
 #include "datakit/city_textures.h"
 #include "vehicles/cosmetics.h"
+#include "vehicles/denting.h"
 
 struct CITY_POLYGON {
     uint8_t type;  // a polygon type of the model format
@@ -77,7 +78,7 @@ extern std::vector<int16_t> CityBuildingRotations;
 extern CAR_COSMETICS CityCosmetics[CITY_CAR_MODELS];
 
 // The denting file's three tables.
-constexpr int DENT_ZONES = 6, DENT_ZONE_VERTICES = 80, DENT_POLYGONS = 368;
+constexpr int DENT_ZONES = DENT_ZONE_COUNT, DENT_POLYGONS = CAR_POLYGON_CODES;
 extern uint8_t CityDentVertices[CITY_CAR_MODELS][DENT_ZONES][DENT_ZONE_VERTICES];
 extern uint8_t CityShineCodes[CITY_CAR_MODELS][DENT_POLYGONS];
 extern uint8_t CityDamageCodes[CITY_CAR_MODELS][DENT_POLYGONS];
