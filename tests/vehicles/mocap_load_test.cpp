@@ -139,7 +139,9 @@ TEST_F(MocapLoadTest, DamagedFilesAreRefusedAndNothingIsWrittenPastTheBuffer) {
         EXPECT_EQ(LoadMCD("BAD.MCD", buffer.data(), 0, 0), 0);
         EXPECT_EQ(MocapSkeleton.MocapBoneCount, 0) << "a refused file leaves the skeleton alone";
         for (size_t i = MOCAP_BUFFER_BYTES; i < buffer.size(); i++) ASSERT_EQ(buffer[i], 0xcd);
-        if (c.logged) EXPECT_NE(Log().find(c.logged), std::string::npos) << Log();
+        if (c.logged) {
+            EXPECT_NE(Log().find(c.logged), std::string::npos) << Log();
+        }
     }
     EXPECT_EQ(LoadMCD("NOSUCH.MCD", buffer.data(), 0, 0), 0);
     Write("BARE.MCD", EncodeMCD([&] {
