@@ -55,12 +55,12 @@ void AddPedestrianTextures() {
                                                      : PED_FIRST_INDEX + column;
                 pixels[size_t(PED_BLOCK_V + y) * CITY_PAGE_SIDE + size_t(PED_BLOCK_U + 8 * column + x)] = uint8_t(index);
             }
-    const CITY_PALETTE* base = nullptr;
+    // A copy: the list grows below.
+    CITY_PALETTE base{};
     for (const CITY_PALETTE& p : CityPalettes)
-        if (p.slot == 1) base = &p;
+        if (p.slot == 1) base = p;
     for (int set = 0; set < 5; set++) {
-        CITY_PALETTE palette{};
-        if (base) palette = *base;
+        CITY_PALETTE palette = base;
         palette.slot = int16_t(PED_PALETTE_SLOTS[set]);
         for (int c = 0; c < 5; c++) palette.colours[PED_FIRST_INDEX + c] = SetColours[set][c];
         palette.colours[PED_EYE_INDEX] = Rgb(15, 15, 20);
