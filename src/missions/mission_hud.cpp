@@ -22,6 +22,7 @@
 #include "platform/gameloop.h"
 #include "platform/text.h"
 #include "vehicles/cars.h"
+#include "vehicles/pedestrians.h"
 
 constexpr int HUD_PALETTE = 24;
 constexpr int SMALL_FONT = 0;
@@ -45,8 +46,7 @@ static const char* const FailureMessageNames[] = {"FAILEDMESSAGE", "SMASHEDMESSA
 constexpr int32_t WINDOW_SOUND = 5;
 constexpr int32_t LOSE_TAIL_SOUND = 6;
 
-// Temporary: no pedestrian walks yet, so none is counted live.
-static int32_t CountLivePedestrians() { return 0; }
+static int32_t CountLivePedestrians() { return LivePedestrianCount; }
 
 static void PlayMissionSampleOnce(int32_t& sample) {
     if (sample == -1) return;

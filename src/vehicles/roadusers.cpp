@@ -7,18 +7,8 @@ int32_t PlayerCarIndex;
 int32_t EndOrbitTicks;
 int32_t PedestrianCounter;
 
-void InitMotionCapture() {}
-void InitPedestrians() {}
-void FreeMotionCapture() {}
-
-void UpdatePedestrians() {}
-
-void DrawPedestrians() {}
-
 int32_t GhostActive, GhostRunning;
 int32_t ReplayAnalogInput;
-
-void ScatterPedestrians(int32_t) {}
 
 int GetRoadSurface(int32_t, int32_t, int32_t* baseHeight) {
     *baseHeight = 0;

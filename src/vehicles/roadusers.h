@@ -29,7 +29,7 @@ extern int32_t PedestrianCounter;
 // ---- Level start and end ----
 void BuildSpawnRing();
 void InitCops();
-void InitMotionCapture();
+int InitMotionCapture();
 void InitPedestrians();
 void InitTraffic();
 void FreeMotionCapture();

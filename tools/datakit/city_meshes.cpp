@@ -3,6 +3,8 @@
 // order is turned round when it points the wrong way.
 #include "datakit/city_meshes.h"
 
+#include "datakit/city_pedestrians.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -508,6 +510,7 @@ void BuildCityModels() {
     CityModels.push_back(Wheel("DAMWHEEL", 100, 45, TEX_TYRE, true));
     AddCars();
     AddBuildings();
+    AddPedestrianModels(CityModels);
 }
 
 int FindCityModel(const char* name) {

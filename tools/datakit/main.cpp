@@ -6,6 +6,7 @@
 #include "datakit/cdtracks.h"
 #include "datakit/city_level.h"
 #include "datakit/city_map.h"
+#include "datakit/city_pedestrians.h"
 #include "datakit/config_writer.h"
 #include "datakit/frontend_data.h"
 #include "datakit/languages.h"
@@ -55,6 +56,7 @@ int main(int argc, char** argv) {
         {"CD tracks", WriteCdTracks},
         {"movies", WriteMovieFiles},
         {"sample city", WriteCityLevel},
+        {"pedestrians' motion files", WritePedestrianMotion},
         {"overhead map", WriteCityOverheadMap},
         {"front end's textures and pictures", WriteFrontEndData},
     };
