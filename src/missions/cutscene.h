@@ -43,3 +43,10 @@ struct MOCAP_SCENE {
 };
 
 extern MOCAP_SCENE MocapScene;
+
+// The car point nearer the start becomes the target; the path length (start to end point for
+// a walk).
+int32_t ChooseSceneSide();
+void StartMocapScene();
+// The camera of camera mode 7 while a scene is active.
+void UpdateSceneCamera();

@@ -1,7 +1,5 @@
-// The interview flag the front end sets, and the cut-scene figures: until they are built no
-// cut-scene runs.
+// The interview flag the front end sets.
 #include "missions/modes.h"
 
 int32_t InterviewActive;
 
-void UpdateMocapScene(int) {}

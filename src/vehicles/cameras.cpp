@@ -120,7 +120,7 @@ static constexpr CAMERA_RULE CameraRules[CAMERA_MODE_COUNT] = {
     nullptr,                                               // 4
     nullptr,                                               // 5
     SetFreeCamera,                                         // 6 free
-    nullptr,                                               // 7 cut-scene
+    UpdateSceneCamera,                                     // 7 cut-scene
     SetBumperCamera,                                       // 8 bumper
     SetTargetPointCamera,                                  // 9 target point
     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 10..15
@@ -129,7 +129,7 @@ static constexpr CAMERA_RULE CameraRules[CAMERA_MODE_COUNT] = {
 };
 static_assert(CameraRules[CAMERA_CHASE] == RunChaseRule && CameraRules[CAMERA_TRIPOD] == RunTripodRule &&
               CameraRules[CAMERA_IN_CAR] == RunInCarRule && CameraRules[CAMERA_FREE] == SetFreeCamera &&
-              CameraRules[CAMERA_CUT_SCENE] == nullptr && CameraRules[CAMERA_BUMPER] == SetBumperCamera &&
+              CameraRules[CAMERA_CUT_SCENE] == UpdateSceneCamera && CameraRules[CAMERA_BUMPER] == SetBumperCamera &&
               CameraRules[CAMERA_TARGET_POINT] == SetTargetPointCamera && CameraRules[CAMERA_FIXED] == RunFixedRule &&
               CameraRules[CAMERA_FIXED_LOOKING] == RunFixedLookingRule);
 

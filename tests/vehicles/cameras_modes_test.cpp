@@ -446,10 +446,13 @@ TEST_F(CameraModeTest, ACutSceneTakesTheCameraAndUnknownModesLeaveIt) {
         EXPECT_EQ(CameraMode, mode);
     }
     MocapScene.MocapSceneActive = 1;
+    MocapScene.DropOff = 1;
     CameraMode = CAMERA_CHASE;
+    CameraOffset.x = 801;
     Tick();
     EXPECT_EQ(CameraMode, CAMERA_CUT_SCENE);
-    EXPECT_EQ(CameraPosition.x, 1) << "the scene places its own camera";
+    EXPECT_EQ(CameraPosition.x, 101) << "the scene camera moves an eighth of the way to its offset";
+    MocapScene = MOCAP_SCENE{};
 }
 
 TEST_F(CameraModeTest, InitCamerasSetsTheLevelStartDefaults) {
