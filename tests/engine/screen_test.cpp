@@ -48,6 +48,7 @@ TEST_F(ScreenTest, OpeningSetsTheDisplayTheDepthTheViewAndTheDrawingState) {
     ScreenHeight = 480;
     TransformStamp = 5;
     CurrentTexturePage = CurrentColorCombine = CurrentTextureFilter = 7;
+    CurrentBlendMode = 3;
     ASSERT_EQ(OpenScreen(nullptr, 1, 0), 1);
     const std::vector<std::string> expected = {
         Call(FAKE_grSstSelect, "0"),
@@ -73,6 +74,7 @@ TEST_F(ScreenTest, OpeningSetsTheDisplayTheDepthTheViewAndTheDrawingState) {
     EXPECT_EQ(CurrentTexturePage, -1);
     EXPECT_EQ(CurrentColorCombine, -1);
     EXPECT_EQ(CurrentTextureFilter, -1);
+    EXPECT_EQ(CurrentBlendMode, BLEND_MODE_UNSET);
     EXPECT_EQ(DepthMaskEnabled, 1);
 
     FakeCalls.clear();

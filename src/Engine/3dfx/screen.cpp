@@ -65,6 +65,8 @@ static void SetOpenDepthState() {
 static void SetOpenDrawState() {
     CurrentTexturePage = -1;
     CurrentColorCombine = -1;
+    // A new screen starts with the board's own blend, whatever the last screen left cached.
+    CurrentBlendMode = BLEND_MODE_UNSET;
     RenderInterface.grAlphaTestReferenceValue(ALPHA_TEST_REFERENCE);
     RenderInterface.grConstantColorValue(OPEN_CONSTANT_COLOUR);
     SetupFog();
