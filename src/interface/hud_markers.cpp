@@ -146,8 +146,9 @@ void DrawTargetArrow(const ARROW_SHAPE* shape, const int32_t position[3], const 
     if (!IsArrowPointVisible(point)) return;
     point.y = -float(GetGroundHeight(&point)) - ARROW_HEIGHT - float(offset[1]);
     VECTOR view = {point.x - CameraPosition.x, point.y - CameraPosition.y, point.z - CameraPosition.z, 0.0f};
+    // World to view space, as the map and the cars are turned.
     CurrentMatrix = &CameraMatrix;
-    ApplyMatrixTransposed(&view);
+    ApplyMatrix(&view);
     const float bob = ARROW_BOB_SCALE * float(ArrowBob);
     if (shape == &ArrowShapeDown) view.x += bob;
     view.x += float(extra[0]);

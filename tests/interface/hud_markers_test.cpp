@@ -134,6 +134,26 @@ TEST_F(HudMarkersTest, TheDownArrowsTipPointsAtTheTarget) {
     }
 }
 
+// A camera turned to look along +x sees a target ahead of it in the middle of the screen, and
+// one to its right on the right.
+TEST_F(HudMarkersTest, ATurnedCameraSeesItsTargetsWhereTheyAre) {
+    for (int i = 0; i < SINE_TABLE_ENTRIES; i++) SineTable[i] = ComputeSineEntry(i & ANGLE_MASK);
+    CameraAngles = {0, 3072, 0};
+    UpdateCameraMatrix();
+    const struct {
+        int32_t x, z;
+        int tipX;
+    } cases[] = {{5000, -5000, 160}, {5000, -6000, 160 + 115}};
+    for (const auto& c : cases) {
+        Clear();
+        PlaceTarget(0, c.x, c.z, TARGET_ON);
+        DrawTargetArrows();
+        const RedBox box = FindRed(Frame());
+        ASSERT_GT(box.count, 20) << c.z;
+        EXPECT_NEAR(box.right, c.tipX, 2) << c.z;
+    }
+}
+
 // The shape follows the target's due messages: the lose-tail alert over the window ring over
 // the speed disc.
 TEST_F(HudMarkersTest, TheShapeFollowsTheTargetsFlags) {
