@@ -5,6 +5,7 @@
 #include <string>
 
 #include "Engine/3dfx/model.h"
+#include "datakit/city_chairs.h"
 #include "datakit/city_lamps.h"
 #include "datakit/city_lumps.h"
 #include "datakit/city_plan.h"
@@ -119,6 +120,7 @@ LEVEL_WRITER BuildCityLevel() {
     AddLump(&level, 16, std::move(roads.roadBounds));
     AddLump(&level, 17, std::move(roads.junctionPositions));
     AddLump(&level, 19, EncodeCityLamps());
+    AddLump(&level, 20, EncodeCityChairs());
     return level;
 }
 
