@@ -6,6 +6,7 @@
 
 #include "Engine/3dfx/model.h"
 #include "datakit/city_chairs.h"
+#include "datakit/city_flyby.h"
 #include "datakit/city_lamps.h"
 #include "datakit/city_lumps.h"
 #include "datakit/city_plan.h"
@@ -152,5 +153,6 @@ int WriteCityLevel(const char* outDir) {
            WriteBytesFile((dir + "Levels/MIAMI_01.COS").c_str(), EncodeCityCosmetics()) &&
            WriteBytesFile((dir + "Levels/miami_01.DEN").c_str(), EncodeCityDenting()) &&
            WriteBytesFile((dir + "Levels/MIAMI.D3D").c_str(), EncodeCityPagePalettes()) &&
-           WriteBytesFile((dir + "FRUSTRUM.DAT").c_str(), EncodeFrustumTable(BuildFrustumTable()));
+           WriteBytesFile((dir + "FRUSTRUM.DAT").c_str(), EncodeFrustumTable(BuildFrustumTable())) &&
+           WriteCityFlyBy(outDir);
 }
