@@ -2,7 +2,7 @@
 // names the game's smash table knows, standing on pavement cells next to a lane.
 #include "datakit/city_street_objects.h"
 
-#include <cstdlib>
+#include <iterator>
 
 #include "datakit/city_plan.h"
 #include "datakit/city_textures.h"
