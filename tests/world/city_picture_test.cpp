@@ -2,9 +2,14 @@
 // engine through the Glide stand-in from fixed cameras: along the street where the free drive
 // starts, down a road toward a junction, high above the start street, and over the quay to the
 // sea. The pixels asserted beside each comparison say what the picture must show.
+#include "datakit/city_flyby.h"
 #include "datakit/city_level.h"
 #include "datakit/city_plan.h"
+#include "frontend/gvars.h"
 #include "mapdraw_fixture.h"
+#include "missions/MScript.h"
+#include "platform/gameloop.h"
+#include "vehicles/flyby.h"
 #include "vehicles/ground.h"
 #include "world/sidefiles.h"
 #include "world/sky.h"
@@ -99,6 +104,37 @@ TEST_F(CityPicture, OverTheQuayTowardTheSea) {
     EXPECT_NE(frame.At(160, 84), frame.At(160, 5)) << "the sea is not the sky";
     const Rgb road = Channels(frame.At(160, 200));
     EXPECT_LT(road.r + road.g + road.b, 200) << "the waterfront road under the camera";
+}
+
+// Halfway through the timed run's opening flight the camera, placed by the game's own fly-by
+// from the kit's file, looks up the start's street from above the roofs.
+TEST_F(CityPicture, TheTimedRunsOpeningFlightLooksUpTheStartStreet) {
+    const int32_t keptMission = MissionNumber;
+    MissionNumber = CITY_FLYBY_MISSION;
+    MissionState.MessageFrames = 0;
+    StartMissionFlyBy();
+    MissionNumber = keptMission;
+    ASSERT_EQ(FlyByRunning, 1);
+    for (int tick = 0; tick < CITY_FLYBY_KEY_FRAMES * 3 / 2; tick++) UpdateFlyBy();
+    ASSERT_EQ(FlyByDone, 0);
+    FlyByActive = 0;
+    Cars[PLAYER_CAR].position[0] = int32_t(CameraPosition.x);
+    Cars[PLAYER_CAR].position[2] = int32_t(CameraPosition.z);
+    InitMapRegions();
+    for (int tick = 0; tick < 16; tick++) UpdateMapFocus(0);
+    SetupViewFrustum();
+    for (int tick = 0; tick < 16; tick++) DrawMap(0);
+    SetupSky();
+    ClearScreen();
+    DrawFrame();
+    DrawDeferredModels();
+    DrawSky();
+    DrawLateModels();
+    const Picture frame = Frame();
+    EXPECT_TRUE(MatchesPicture("city_flyby", frame));
+    const Rgb sky = Channels(frame.At(160, 5));
+    EXPECT_GT(sky.b, sky.r) << "the sky above the far end of the street";
+    EXPECT_NE(frame.At(160, 230), frame.At(160, 5)) << "the city below the horizon";
 }
 
 }  // namespace

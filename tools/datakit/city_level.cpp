@@ -5,6 +5,8 @@
 #include <string>
 
 #include "Engine/3dfx/model.h"
+#include "datakit/city_chairs.h"
+#include "datakit/city_flyby.h"
 #include "datakit/city_lamps.h"
 #include "datakit/city_lumps.h"
 #include "datakit/city_plan.h"
@@ -119,6 +121,7 @@ LEVEL_WRITER BuildCityLevel() {
     AddLump(&level, 16, std::move(roads.roadBounds));
     AddLump(&level, 17, std::move(roads.junctionPositions));
     AddLump(&level, 19, EncodeCityLamps());
+    AddLump(&level, 20, EncodeCityChairs());
     return level;
 }
 
@@ -150,5 +153,6 @@ int WriteCityLevel(const char* outDir) {
            WriteBytesFile((dir + "Levels/MIAMI_01.COS").c_str(), EncodeCityCosmetics()) &&
            WriteBytesFile((dir + "Levels/miami_01.DEN").c_str(), EncodeCityDenting()) &&
            WriteBytesFile((dir + "Levels/MIAMI.D3D").c_str(), EncodeCityPagePalettes()) &&
-           WriteBytesFile((dir + "FRUSTRUM.DAT").c_str(), EncodeFrustumTable(BuildFrustumTable()));
+           WriteBytesFile((dir + "FRUSTRUM.DAT").c_str(), EncodeFrustumTable(BuildFrustumTable())) &&
+           WriteCityFlyBy(outDir);
 }

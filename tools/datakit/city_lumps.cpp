@@ -7,6 +7,7 @@
 
 #include "datakit/city_meshes.h"
 #include "datakit/city_plan.h"
+#include "datakit/city_street_objects.h"
 
 constexpr int32_t CITY_TILE_SIDE = CITY_REGION_CELLS * CITY_MAP_CELL_SIZE / CITY_ROAD_CELL_SIZE;
 constexpr int QUARTER_HALF_TURN = 2;  // the cell-info word's quarter turn for 2048
@@ -199,6 +200,13 @@ static void PlaceProps(MAP_LUMP_SPEC& map) {
     }
 }
 
+static void PlaceStreetObjects(MAP_LUMP_SPEC& map) {
+    for (const CITY_STREET_OBJECT& o : CityStreetObjects()) {
+        const float y = -CityGroundHeightAt(float(o.x), float(o.z));
+        PlaceObject(map, {o.model, float(o.x), y, float(o.z), o.rotation});
+    }
+}
+
 MAP_LUMP_SPEC CityMapSpec() {
     MAP_LUMP_SPEC map{MakeMapHeader(CITY_MAP_CELLS_ACROSS, CITY_MAP_CELLS_DOWN, CITY_REGION_CELLS), {}, {}};
     map.regions.resize(size_t(CITY_REGIONS_ACROSS * CITY_REGIONS_DOWN));
@@ -207,6 +215,7 @@ MAP_LUMP_SPEC CityMapSpec() {
     PlaceBuildings(map);
     PlaceGroundTiles(map);
     PlaceProps(map);
+    PlaceStreetObjects(map);
     return map;
 }
 

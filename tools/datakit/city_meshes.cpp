@@ -4,6 +4,7 @@
 #include "datakit/city_meshes.h"
 
 #include "datakit/city_pedestrians.h"
+#include "datakit/city_street_objects.h"
 
 #include <algorithm>
 #include <cmath>
@@ -95,7 +96,7 @@ static void AddQuad(CITY_MESH& m, std::array<uint16_t, 4> corners, const CITY_RE
     AddFace(m, {{corners.begin(), corners.end()}, RectTexels(r), viewSide, r.page, colour, lit});
 }
 
-static CITY_MESH NewMesh(std::string name, uint16_t flags = 0, uint32_t worldFlags = 0) {
+CITY_MESH NewMesh(std::string name, uint16_t flags, uint32_t worldFlags) {
     CITY_MESH m;
     m.name = std::move(name);
     m.flags = flags;
@@ -104,8 +105,8 @@ static CITY_MESH NewMesh(std::string name, uint16_t flags = 0, uint32_t worldFla
 }
 
 // A box's four sides and top, from y0 (bottom, the larger y) to y1; each side one texture.
-static void AddBox(CITY_MESH& m, float x0, float x1, float y0, float y1, float z0, float z1, const CITY_RECT& side,
-                   const CITY_RECT& top, std::array<uint8_t, 3> colour = NEUTRAL) {
+void AddBox(CITY_MESH& m, float x0, float x1, float y0, float y1, float z0, float z1, const CITY_RECT& side,
+            const CITY_RECT& top, std::array<uint8_t, 3> colour) {
     const float xs[2] = {x0, x1}, zs[2] = {z0, z1};
     uint16_t v[8];
     for (int i = 0; i < 8; i++) v[i] = AddVertex(m, xs[i & 1], (i & 4) ? y1 : y0, zs[(i >> 1) & 1]);
@@ -203,8 +204,10 @@ static CITY_MESH Fountain() {
     return m;
 }
 
+// Smashable, so a car knocks it over and frees its seat for nobody.
 static CITY_MESH Bench() {
-    CITY_MESH m = NewMesh("BENCH");
+    CITY_MESH m = NewMesh("BENCH", 0, CITY_WORLD_SMASHABLE);
+    m.boxes.push_back({0, 0, -110, 0, 0, 900, 220, 240});
     AddBox(m, -450, 450, 0, -220, -120, 120, CityTextureRect(TEX_WOOD), CityTextureRect(TEX_WOOD));
     return m;
 }
@@ -511,6 +514,7 @@ void BuildCityModels() {
     AddCars();
     AddBuildings();
     AddPedestrianModels(CityModels);
+    AddStreetObjectModels(CityModels);
 }
 
 int FindCityModel(const char* name) {

@@ -83,6 +83,15 @@ extern uint8_t CityDentVertices[CITY_CAR_MODELS][DENT_ZONES][DENT_ZONE_VERTICES]
 extern uint8_t CityShineCodes[CITY_CAR_MODELS][DENT_POLYGONS];
 extern uint8_t CityDamageCodes[CITY_CAR_MODELS][DENT_POLYGONS];
 
+// A model's world flag that makes a car knock its objects flying.
+constexpr uint32_t CITY_WORLD_SMASHABLE = 0x400;
+
+// Mesh building for the prop makers: a new empty model, and a box's four sides and top from
+// y0 (bottom, the larger y) to y1.
+CITY_MESH NewMesh(std::string name, uint16_t flags = 0, uint32_t worldFlags = 0);
+void AddBox(CITY_MESH& m, float x0, float x1, float y0, float y1, float z0, float z1, const CITY_RECT& side,
+            const CITY_RECT& top, std::array<uint8_t, 3> colour = {200, 200, 200});
+
 // Builds every model for the current CityPlan (BuildCityPlan first).
 void BuildCityModels();
 int FindCityModel(const char* name);
