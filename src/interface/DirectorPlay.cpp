@@ -48,8 +48,6 @@ void ResetDirector() {
     RemoveGameFile(TEMP_CAMS_FILE);
 }
 
-void LoadDirectorIcons() {}
-
 // The camera in force follows the replay: a camera takes over at its start frame.
 static void FollowCameraForFrame(int32_t frame) {
     DIRECTOR_CAMERA* camera = CameraForFrame(frame);
@@ -114,8 +112,6 @@ void HandleDirector() {
             break;
     }
 }
-
-void DrawDirectorOverlay() {}
 
 void FreeDirectorData() {
     FreeDirectorCameras();
