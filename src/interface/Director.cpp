@@ -20,6 +20,7 @@ constexpr int QUIT_ON_PAUSE_WORD = 19;
 constexpr int CURRENT_FRAME_WORD = 3;
 constexpr int MENU_KEYS_WORD = 16;
 constexpr int TIMELINE_WORD = 20;
+constexpr int FLASHING_WORD = 17;
 constexpr int LIVE_SAVED_WORD = 21;
 static const char TEMP_CAMS_FILE[] = "REPLAYDATA\\USER\\$TEMP$.CAMS";
 
@@ -39,6 +40,9 @@ static void SetModeIcons(int mode, int option) {
     if (mode == 1 || mode == 12) SetSelectedIcon(option == -1 ? 1 : option);
     if (pause) SetSelectedIcon(ICON_PAUSE);
     if (mode == 8 || mode == 9 || mode == 10) DirectorState.words[MENU_KEYS_WORD] = 0;
+    DirectorState.words[FLASHING_WORD] = mode == 8 || mode == 9 || mode == 10;
+    if (pause) DirectorState.words[DIRECTOR_RUNNING_WORD] = 1;
+    if (bar || mode == 2 || mode == 5) DirectorState.words[DIRECTOR_RUNNING_WORD] = 0;
 }
 
 int SetDirectorMode(int mode, int option, int value) {
