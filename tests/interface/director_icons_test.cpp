@@ -12,6 +12,8 @@
 #include "Engine/3dfx/screen.h"
 #include "Engine/3dfx/texture_cache.h"
 #include "frontend/config.h"
+#include "frontend/gvars.h"
+#include "interface/DirectorPlay.h"
 #include "interface/Director.h"
 #include "interface/DirectorIcons.h"
 #include "interface/DirectorStorage.h"
@@ -199,6 +201,38 @@ TEST_F(DirectorIconsTest, TheMenuModesShowTheTimelineAndTheEditModesReadHeldKeys
         EXPECT_EQ(DirectorState.words[MENU_KEYS_WORD], c.menuKeys);
         EXPECT_EQ(CurrentIconTable == DirectorBarIcons, c.bar);
     }
+}
+
+TEST_F(DirectorIconsTest, EscInPlayReturnsToTheBarAndTheFastPlayStopsWhereACameraStarts) {
+    SetReplayLength(500);
+    DIRECTOR_CAMERA camera{};
+    ASSERT_NE(AddDirectorCamera(&camera, 2), nullptr);
+    camera.startFrame = 120;
+    ASSERT_NE(AddDirectorCamera(&camera, 120), nullptr);
+    const uint32_t keptTicks = TickCounter;
+
+    SetDirectorMode(4, 0, 0);
+    TickCounter = 100;
+    KeyState[1] = 0x80;
+    HandleDirector();
+    EXPECT_EQ(DirectorState.words[MODE_WORD], 1u);
+    EXPECT_EQ(GetSelectedIcon(), 1) << "PLAYPAU";
+    KeyState[1] = 0;
+    HandleDirector();
+    EXPECT_EQ(DirectorState.words[MODE_WORD], 12u) << "the bar settles after its first frames";
+
+    SetDirectorMode(6, 0, 0);
+    const struct {
+        uint32_t tick, mode;
+    } steps[] = {{118, 6}, {119, 6}, {120, 1}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.tick);
+        TickCounter = step.tick;
+        HandleDirector();
+        EXPECT_EQ(DirectorState.words[MODE_WORD], step.mode);
+    }
+    EXPECT_EQ(GetSelectedIcon(), 3) << "PLAYCAM";
+    TickCounter = keptTicks;
 }
 
 // ---- The overlay drawn ----
