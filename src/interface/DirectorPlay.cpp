@@ -12,6 +12,7 @@
 #include "interface/pause.h"
 #include "platform/gamestart.h"
 #include "platform/general.h"
+#include "platform/input.h"
 #include "platform/startup.h"
 
 DIRECTOR_CAMERA EditCamera;
@@ -48,8 +49,6 @@ void ResetDirector() {
     RemoveGameFile(TEMP_CAMS_FILE);
 }
 
-void LoadDirectorIcons() {}
-
 // The camera in force follows the replay: a camera takes over at its start frame.
 static void FollowCameraForFrame(int32_t frame) {
     DIRECTOR_CAMERA* camera = CameraForFrame(frame);
@@ -78,10 +77,79 @@ static void EndDemoReplay() {
     RequestPause(0);
 }
 
+constexpr int FLASH_PHASE_WORD = 5, BLINK_COUNTER_WORD = 6, INDICATOR_COUNTER_WORD = 8, FLASHING_WORD = 17;
+constexpr uint32_t KEY_FULL_STOP = 52, KEY_ESC = 1;
+
+// The selected icon blinks between yellow and orange; in the edit modes it flashes smoothly.
+static void StepHighlight(int32_t selectedBefore) {
+    uint32_t* w = DirectorState.words;
+    w[INDICATOR_COUNTER_WORD] = (w[INDICATOR_COUNTER_WORD] + 1) % 64;
+    w[BLINK_COUNTER_WORD] = (w[BLINK_COUNTER_WORD] + 1) % 32;
+    if (w[FLASHING_WORD]) {
+        const uint32_t phase = w[FLASH_PHASE_WORD] = (w[FLASH_PHASE_WORD] + 5) & 0xff;
+        w[HIGHLIGHT_COLOUR_WORD] = (phase & 0x80) ? (phase & 0x7f) * 0x010100 + 0x808000 : 0xffff00 - phase * 0x010100;
+    } else {
+        w[HIGHLIGHT_COLOUR_WORD] = w[BLINK_COUNTER_WORD] > 15 ? 0xff8b00 : HIGHLIGHT_YELLOW;
+    }
+    if (GetSelectedIcon() != selectedBefore) w[BLINK_COUNTER_WORD] = 0;
+}
+
+// The menu modes: the icon bar (1 settles into 12), the playing modes with their pause icon.
+static bool HandleMenuModes(uint32_t mode, int32_t frame, uint32_t flags) {
+    const bool atEnd = ReplayAtEnd(frame) || IsKeyHit(KEY_ESC);
+    switch (mode) {
+        case 1:
+            if (frame < 2) FollowCameraForFrame(frame);
+            SetDirectorMode(12, GetSelectedIcon(), 0);
+            return true;
+        case 12:
+            ReplayMenuHandler(flags);
+            return true;
+        case 3:
+            if (atEnd) SetDirectorMode(1, 2, 0);
+            else {
+                EditCameraAtFrame(frame);
+                ReplayMenuHandler(flags);
+            }
+            return true;
+        case 4:
+            if (atEnd) SetDirectorMode(1, 1, 0);
+            else {
+                FollowCameraForFrame(frame);
+                ReplayMenuHandler(flags);
+            }
+            return true;
+        case 5:
+            FollowCameraForFrame(frame);
+            SetDirectorMode(1, 4, 0);
+            return true;
+        case 6:
+            if (atEnd) SetDirectorMode(1, 3, 0);
+            else {
+                FollowCameraForFrame(frame);
+                const DIRECTOR_CAMERA* camera = CameraForFrame(frame);
+                if (camera && camera->startFrame == frame) SetDirectorMode(1, 3, 0);
+                else ReplayMenuHandler(flags);
+            }
+            return true;
+        default:
+            return false;
+    }
+}
+
 void HandleDirector() {
     const int32_t frame = int32_t(TickCounter);
+    const int32_t selectedBefore = GetSelectedIcon();
     DirectorState.words[CURRENT_FRAME_WORD] = uint32_t(frame);
-    switch (DirectorState.words[DIRECTOR_MODE_WORD]) {
+    if (IsKeyHit(KEY_FULL_STOP)) OverlayHidden = !OverlayHidden;
+    const uint32_t flags = GetDirectorControls();
+    const uint32_t mode = DirectorState.words[DIRECTOR_MODE_WORD];
+    if (HandleMenuModes(mode, frame, flags)) {
+        StepHighlight(selectedBefore);
+        return;
+    }
+    if (mode != MODE_LIVE) StepHighlight(selectedBefore);
+    switch (mode) {
         case MODE_LIVE:
             RecordWaypoint(frame);
             break;
@@ -114,8 +182,6 @@ void HandleDirector() {
             break;
     }
 }
-
-void DrawDirectorOverlay() {}
 
 void FreeDirectorData() {
     FreeDirectorCameras();

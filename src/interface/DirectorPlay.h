@@ -2,13 +2,12 @@
 // release at the game's end.
 #pragma once
 
+#include "interface/DirectorIcons.h"
 #include "interface/DirectorStorage.h"
 
 // The camera being followed or edited.
 extern DIRECTOR_CAMERA EditCamera;
 
 void ResetDirector();
-void LoadDirectorIcons();
 void HandleDirector();
-void DrawDirectorOverlay();
 void FreeDirectorData();

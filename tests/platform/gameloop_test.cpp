@@ -7,6 +7,7 @@
 
 #include "Engine/3dfx/screen.h"
 #include "frontend/credits.h"
+#include "interface/DirectorStorage.h"
 #include "platform/cdaudio.h"
 #include "platform/input.h"
 #include "platform/maths.h"
@@ -404,6 +405,7 @@ TEST_F(FrameTest, TheDirectorsFastModeRunsFiveTimesTheDueTicks) {
         DWORD elapsed;
         int ticks;
     } cases[] = {{0, 40, 2}, {6, 40, 10}, {6, 1000, 50}, {5, 40, 2}};
+    SetReplayLength(1000);  // the fast mode stops at the replay's end
     for (const auto& c : cases) {
         SCOPED_TRACE(c.mode);
         DirectorState.words[DIRECTOR_MODE_WORD] = c.mode;

@@ -286,6 +286,16 @@ static const struct {
     {"SLIDERBA", PaintFrame, Rgb(120, 120, 140)},  {"SLIDERBR", PaintFrame, Rgb(140, 120, 120)},
     {"SLIDERB+", PaintFrame, Rgb(160, 160, 160)},  {"ACCEPT8B", PaintDot, Rgb(60, 220, 60)},
     {"ERROR", PaintCross, Rgb(255, 60, 60)},       {"STOPWATCH", PaintRing, Rgb(255, 255, 255)},
+    // The replay director's icon bar.
+    {"PLAYPAU", PaintArrow, Rgb(255, 255, 255)},   {"AUTO", PaintRing, Rgb(255, 255, 255)},
+    {"PLAYCAM", PaintArrow, Rgb(230, 230, 255)},   {"FRAMEADV", PaintStripes, Rgb(255, 255, 255)},
+    {"RESTREP", PaintRing, Rgb(230, 255, 230)},    {"ADDCAM", PaintCross, Rgb(255, 255, 255)},
+    {"EDITCAM", PaintFrame, Rgb(255, 255, 255)},   {"OK", PaintDot, Rgb(255, 255, 255)},
+    {"INCAR", PaintBlob, Rgb(255, 255, 255)},      {"CHASEC", PaintArrow, Rgb(255, 230, 230)},
+    {"FIXEDCA", PaintFrame, Rgb(230, 230, 230)},   {"CLOCK", PaintRing, Rgb(255, 255, 230)},
+    {"DELCAM", PaintCross, Rgb(255, 200, 200)},    {"MOVECAM", PaintArrow, Rgb(200, 255, 200)},
+    {"LOOKCAR", PaintBlob, Rgb(200, 200, 255)},    {"MOVECMP", PaintStripes, Rgb(220, 255, 255)},
+    {"LENSCHA", PaintRing, Rgb(255, 220, 255)},    {"CHOOSECA", PaintSolid, Rgb(255, 255, 255)},
 };
 constexpr int EFFECT_CELL = 32;
 static_assert(sizeof EffectTextures / sizeof EffectTextures[0] <= 64);
