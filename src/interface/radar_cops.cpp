@@ -18,11 +18,6 @@
 constexpr int32_t RADAR_COP_REACH = 45000;
 constexpr int32_t ALERT_FELONY = 681;
 
-static int32_t OctagonalLength(int32_t dx, int32_t dz) {
-    const int32_t a = std::abs(dx), b = std::abs(dz);
-    return a > b ? a + b / 2 : b + a / 2;
-}
-
 static bool IsRadarCop(int slot) {
     const TRAFFIC_SLOT& s = TrafficSlots[slot];
     return s.control != CONTROL_FREE && s.control != CONTROL_PARKED && s.copSlot != 0;

@@ -1,6 +1,8 @@
 // Drawing helpers shared by the radar and the full-screen map.
 #pragma once
 
+#include <cstdint>
+
 #include "host/glide.h"
 #include "platform/maths.h"
 
@@ -11,6 +13,12 @@ struct TEXTURE_DETAIL;
 // The radar centres on the player's car. The lead car would take its place while a chase is
 // recorded, but nothing in the game records chases.
 constexpr int RADAR_CAR = PLAYER_CAR;
+
+// The road users' nearness measure: the longer side plus half the shorter.
+inline int32_t OctagonalLength(int32_t dx, int32_t dz) {
+    const int32_t a = dx < 0 ? -dx : dx, b = dz < 0 ? -dz : dz;
+    return a > b ? a + b / 2 : b + a / 2;
+}
 
 struct RADAR_RGB {
     float r, g, b;

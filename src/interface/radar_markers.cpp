@@ -24,11 +24,6 @@ constexpr int32_t MARKER_TIP_CUT = 116;
 static const int32_t CityNorth[OVERHEAD_MAP_CITY_COUNT][2] = {{-20, 0}, {3, 20}, {6, -19}, {-6, -19},
                                                                {20, 0},  {9, 18}, {9, 18}};
 
-static int32_t OctagonalLength(int32_t dx, int32_t dz) {
-    const int32_t a = std::abs(dx), b = std::abs(dz);
-    return a > b ? a + b / 2 : b + a / 2;
-}
-
 // ---- Shared drawing ----------------------------------------------------------------------
 
 GrVertex MakeRadarVertex(float x, float y, RADAR_RGB colour) {
