@@ -1,0 +1,10 @@
+// The mission lines of the language files, in every language.
+#include "datakit/text_lines.h"
+
+#include <iterator>
+
+const TEXT_LINE MissionLines[] = {
+    {0, "Get to the marker before the time runs out.", "Atteignez la balise avant la fin du temps."},
+};
+
+const size_t MissionLineCount = std::size(MissionLines);
