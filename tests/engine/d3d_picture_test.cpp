@@ -14,38 +14,17 @@
 #include "frontend/gvars.h"
 #include "host/ddraw.h"
 #include "support/picture.h"
+#include "support/scene_kit.h"
 
 namespace {
 
-constexpr uint16_t kRed = 0xf800;
-constexpr uint16_t kGreen = 0x07e0;
-constexpr uint16_t kBlue = 0x001f;
-constexpr uint16_t kBlack = 0x0000;
-constexpr uint16_t kWhite = 0xffff;
-constexpr uint16_t kGrey = 0x8410;  // 0x808080; reads back as 132, 130, 132
-constexpr GrEnum kLocalNone = GR_COMBINE_LOCAL_CONSTANT;
+using namespace scene_kit;
+
 // The nearest depth of 2D drawing under this back-end: sz = 1 - 64 oow = 0.
 constexpr float kFlat = 1.0f / 64.0f;
 
-constexpr uint16_t Rgb565(int r, int g, int b) { return uint16_t(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3)); }
-
-GrVertex At(float x, float y, uint32_t rgb = 0xffffff, float oow = kFlat) {
-    GrVertex v{};
-    v.x = x;
-    v.y = y;
-    v.r = float((rgb >> 16) & 0xff);
-    v.g = float((rgb >> 8) & 0xff);
-    v.b = float(rgb & 0xff);
-    v.a = 255.0f;
-    v.oow = oow;
-    return v;
-}
-
-GrVertex Mapped(GrVertex v, float s, float t) {
-    v.tmuvtx[0].sow = s * v.oow;
-    v.tmuvtx[0].tow = t * v.oow;
-    return v;
-}
+// The back-end drops vertex alpha, so these scenes give none.
+GrVertex At(float x, float y, uint32_t rgb = 0xffffff, float oow = kFlat) { return SceneVertex(x, y, rgb, 255.0f, oow); }
 
 class D3DPicture : public testing::Test {
 protected:
@@ -60,15 +39,7 @@ protected:
         ASSERT_EQ(IsD3DDevice(), 1);
         ASSERT_EQ(InitRenderHardware(), 1);
         ASSERT_EQ(OpenScreen(nullptr, 1, 0), 1);
-        gr().grColorCombine(GR_COMBINE_FUNCTION_LOCAL, GR_COMBINE_FACTOR_ZERO, GR_COMBINE_LOCAL_ITERATED,
-                            GR_COMBINE_OTHER_NONE, FXFALSE);
-        gr().grAlphaCombine(GR_COMBINE_FUNCTION_LOCAL, GR_COMBINE_FACTOR_ZERO, GR_COMBINE_LOCAL_ITERATED,
-                            GR_COMBINE_OTHER_NONE, FXFALSE);
-        gr().grAlphaBlendFunction(GR_BLEND_ONE, GR_BLEND_ZERO, GR_BLEND_ONE, GR_BLEND_ZERO);
-        gr().grDepthBufferMode(GR_DEPTHBUFFER_DISABLE);
-        gr().grColorMask(FXTRUE, FXFALSE);
-        gr().grDepthMask(FXTRUE);
-        gr().grBufferClear(0, 0, 0xffff);
+        scene.ResetDrawState();
     }
 
     void TearDown() override {
@@ -91,28 +62,16 @@ protected:
     }
 
     void Rectangle(float x0, float y0, float x1, float y1, uint32_t rgb, float oow = kFlat) {
-        const GrVertex quad[4] = {At(x0, y0, rgb, oow), At(x1, y0, rgb, oow), At(x1, y1, rgb, oow),
-                                  At(x0, y1, rgb, oow)};
-        gr().grDrawPolygonVertexList(4, quad);
+        scene.Rectangle(x0, y0, x1, y1, rgb, 255.0f, oow);
     }
 
-    void TextureOnly() {
-        gr().grColorCombine(GR_COMBINE_FUNCTION_SCALE_OTHER, GR_COMBINE_FACTOR_ONE, kLocalNone,
-                            GR_COMBINE_OTHER_TEXTURE, FXFALSE);
-    }
-
-    void LoadPage(GrEnum format, void* texels) {
-        GrTexInfo info{GR_LOD_256, GR_LOD_256, GR_ASPECT_1x1, format, texels};
-        gr().grTexDownloadMipMap(GR_TMU0, 0, GR_MIPMAPLEVELMASK_BOTH, &info);
-        gr().grTexSource(GR_TMU0, 0, GR_MIPMAPLEVELMASK_BOTH, &info);
-        gr().grTexFilterMode(GR_TMU0, GR_TEXTUREFILTER_POINT_SAMPLED, GR_TEXTUREFILTER_POINT_SAMPLED);
-    }
-
+    void TextureOnly() { scene.TextureOnly(); }
+    void LoadPage(GrEnum format, void* texels) { scene.LoadPage(format, texels); }
     void TexturedSquare(float x0, float y0, float x1, float y1, uint32_t rgb = 0xffffff) {
-        const GrVertex quad[4] = {Mapped(At(x0, y0, rgb), 0, 0), Mapped(At(x1, y0, rgb), 256, 0),
-                                  Mapped(At(x1, y1, rgb), 256, 256), Mapped(At(x0, y1, rgb), 0, 256)};
-        gr().grDrawPolygonVertexList(4, quad);
+        scene.TexturedSquare(x0, y0, x1, y1, rgb);
     }
+
+    SceneDrawer<RENDER_INTERFACE> scene{&RenderInterface, kFlat};
 };
 
 TEST_F(D3DPicture, FlatTriangleFollowsTheTopLeftRule) {

@@ -8,36 +8,14 @@
 #include <vector>
 
 #include "support/picture.h"
+#include "support/scene_kit.h"
 
 namespace {
 
-constexpr uint16_t kRed = 0xf800;
-constexpr uint16_t kGreen = 0x07e0;
-constexpr uint16_t kBlue = 0x001f;
-constexpr uint16_t kBlack = 0x0000;
-constexpr uint16_t kGrey = 0x8410;  // 0x808080; reads back as 132, 130, 132
-constexpr GrEnum kLocalNone = GR_COMBINE_LOCAL_CONSTANT;
-
-// 8-bit channels truncated into 5-6-5, as the rasterizer stores them.
-constexpr uint16_t Rgb565(int r, int g, int b) { return uint16_t(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3)); }
+using namespace scene_kit;
 
 GrVertex At(float x, float y, uint32_t rgb = 0xffffff, float alpha = 255.0f, float oow = 1.0f) {
-    GrVertex v{};
-    v.x = x;
-    v.y = y;
-    v.r = float((rgb >> 16) & 0xff);
-    v.g = float((rgb >> 8) & 0xff);
-    v.b = float(rgb & 0xff);
-    v.a = alpha;
-    v.oow = oow;
-    return v;
-}
-
-// Texel coordinates (0..256 across a page) in the perspective-divided form the game passes.
-GrVertex Mapped(GrVertex v, float s, float t) {
-    v.tmuvtx[0].sow = s * v.oow;
-    v.tmuvtx[0].tow = t * v.oow;
-    return v;
+    return SceneVertex(x, y, rgb, alpha, oow);
 }
 
 class GlidePicture : public testing::Test {
@@ -48,15 +26,7 @@ protected:
         ASSERT_EQ(gr.grSstWinOpen(0, GR_RESOLUTION_320x240, GR_REFRESH_60Hz, GR_COLORFORMAT_ARGB,
                                   GR_ORIGIN_UPPER_LEFT, 2, 1),
                   FXTRUE);
-        gr.grColorCombine(GR_COMBINE_FUNCTION_LOCAL, GR_COMBINE_FACTOR_ZERO, GR_COMBINE_LOCAL_ITERATED,
-                          GR_COMBINE_OTHER_NONE, FXFALSE);
-        gr.grAlphaCombine(GR_COMBINE_FUNCTION_LOCAL, GR_COMBINE_FACTOR_ZERO, GR_COMBINE_LOCAL_ITERATED,
-                          GR_COMBINE_OTHER_NONE, FXFALSE);
-        gr.grAlphaBlendFunction(GR_BLEND_ONE, GR_BLEND_ZERO, GR_BLEND_ONE, GR_BLEND_ZERO);
-        gr.grDepthBufferMode(GR_DEPTHBUFFER_DISABLE);
-        gr.grColorMask(FXTRUE, FXFALSE);
-        gr.grDepthMask(FXTRUE);
-        gr.grBufferClear(0, 0, 0xffff);
+        scene.ResetDrawState();
     }
 
     void TearDown() override {
@@ -89,32 +59,23 @@ protected:
     }
 
     void Rectangle(float x0, float y0, float x1, float y1, uint32_t rgb, float alpha = 255.0f, float oow = 1.0f) {
-        const GrVertex quad[4] = {At(x0, y0, rgb, alpha, oow), At(x1, y0, rgb, alpha, oow),
-                                  At(x1, y1, rgb, alpha, oow), At(x0, y1, rgb, alpha, oow)};
-        gr.grDrawPolygonVertexList(4, quad);
+        scene.Rectangle(x0, y0, x1, y1, rgb, alpha, oow);
     }
 
-    void TextureOnly() {
-        gr.grColorCombine(GR_COMBINE_FUNCTION_SCALE_OTHER, GR_COMBINE_FACTOR_ONE, kLocalNone,
-                          GR_COMBINE_OTHER_TEXTURE, FXFALSE);
-    }
+    void TextureOnly() { scene.TextureOnly(); }
 
-    // A page of 256 x 256 texels at address 0, selected as the texture source.
+    // Textures replace the iterated colour unless a test combines them.
     void LoadPage(GrEnum format, void* texels) {
-        GrTexInfo info{GR_LOD_256, GR_LOD_256, GR_ASPECT_1x1, format, texels};
-        gr.grTexDownloadMipMap(GR_TMU0, 0, GR_MIPMAPLEVELMASK_BOTH, &info);
-        gr.grTexSource(GR_TMU0, 0, GR_MIPMAPLEVELMASK_BOTH, &info);
-        gr.grTexFilterMode(GR_TMU0, GR_TEXTUREFILTER_POINT_SAMPLED, GR_TEXTUREFILTER_POINT_SAMPLED);
+        scene.LoadPage(format, texels);
         gr.grTexCombineFunction(GR_TMU0, GR_TEXTURECOMBINE_DECAL);
     }
 
     void TexturedSquare(float x0, float y0, float x1, float y1, uint32_t rgb = 0xffffff) {
-        const GrVertex quad[4] = {Mapped(At(x0, y0, rgb), 0, 0), Mapped(At(x1, y0, rgb), 256, 0),
-                                  Mapped(At(x1, y1, rgb), 256, 256), Mapped(At(x0, y1, rgb), 0, 256)};
-        gr.grDrawPolygonVertexList(4, quad);
+        scene.TexturedSquare(x0, y0, x1, y1, rgb);
     }
 
     Glide gr;
+    SceneDrawer<Glide> scene{&gr, 1.0f};
 };
 
 TEST_F(GlidePicture, FlatTriangleFollowsTheTopLeftRule) {
