@@ -1,6 +1,6 @@
 // The pause pages drawn through the host's Glide library on a 640 x 480 screen, with the data
-// kit's language texts and a font of the tests' own made from the debug font's bitmaps ("FONT%d",
-// 8 x 8), and two slider textures on the same page.
+// kit's language texts, the tests' shared font of the debug glyphs, and two slider textures on
+// the same page.
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -16,66 +16,30 @@
 #include "platform/debugtext.h"
 #include "platform/draw2d.h"
 #include "platform/text.h"
+#include "support/fixture_font.h"
 #include "support/picture.h"
 #include "world/textures.h"
 
 namespace {
 
-constexpr int kPage = 6;
-constexpr uint8_t kInk = 1;
-constexpr uint8_t kKey = 113;
-constexpr int kSliderTop = 40;
+constexpr int kSliderTop = 48;
 constexpr int kSliderWidth = 100, kSliderHeight = 8;
 
-struct DrawFixture {
-    std::vector<TEXTURE_DETAIL> records;
-    std::vector<uint8_t> page, secondPage;
-
-    void Plot(const std::array<uint8_t, 8>& bitmap, int u, int v) {
-        for (int y = 0; y < 8; y++)
-            for (int x = 0; x < 8; x++)
-                if (bitmap[size_t(y)] & (0x80 >> x)) page[size_t((v + y) * 256 + u + x)] = kInk;
-    }
-
-    void Add(const char* name, int u, int v, int width, int height) {
-        TEXTURE_DETAIL record{};
-        std::memcpy(record.name, name, std::min(std::strlen(name), sizeof record.name));  // eight fill it unterminated
-        record.page = kPage;
-        record.u = uint8_t(u);
-        record.v = uint8_t(v);
-        record.width = uint8_t(width);
-        record.height = uint8_t(height);
-        records.push_back(record);
-    }
-
-    // The bar is an outline, the fill solid: a slider shows both.
-    void AddSliders() {
-        for (int y = 0; y < kSliderHeight; y++)
-            for (int x = 0; x < kSliderWidth; x++) {
-                const bool edge = y == 0 || y == kSliderHeight - 1 || x == 0 || x == kSliderWidth - 1;
-                if (edge) page[size_t((kSliderTop + y) * 256 + x)] = kInk;
-                if (y > 1 && y < kSliderHeight - 2) page[size_t((kSliderTop + 16 + y) * 256 + x)] = kInk;
-            }
-        Add("SLIDERBR", 0, kSliderTop, kSliderWidth, kSliderHeight);
-        Add("SLIDERB+", 0, kSliderTop + 16, kSliderWidth, kSliderHeight);
-    }
-
-    void Build() {
-        page.assign(65536, kKey);
-        secondPage.assign(65536, kKey);
-        for (int code = 33; code < 127; code++) {
-            const int cell = code - 33, u = cell % 32 * 8, v = cell / 32 * 8;
-            const char c = char(code);  // the debug font keeps its capitals where the small letters go
-            Plot(DebugFont[size_t(c >= 'a' && c <= 'z' ? c - 'a' + 1 : code)], u, v);
-            char name[8];
-            std::snprintf(name, sizeof name, "FONT%d", code);
-            Add(name, u, v, 8, 8);
+// The bar is an outline, the fill solid: a slider shows both. They sit on the font's page,
+// below its glyphs and digits.
+void AddSliders(FixtureFont& font) {
+    for (int y = 0; y < kSliderHeight; y++)
+        for (int x = 0; x < kSliderWidth; x++) {
+            const bool edge = y == 0 || y == kSliderHeight - 1 || x == 0 || x == kSliderWidth - 1;
+            if (edge) font.page[size_t((kSliderTop + y) * 256 + x)] = FIXTURE_FONT_INK;
+            if (y > 1 && y < kSliderHeight - 2) font.page[size_t((kSliderTop + 16 + y) * 256 + x)] = FIXTURE_FONT_INK;
         }
-        AddSliders();
-    }
-};
+    font.AddRect("SLIDERBR", 0, kSliderTop, kSliderWidth, kSliderHeight);
+    font.AddRect("SLIDERB+", 0, kSliderTop + 16, kSliderWidth, kSliderHeight);
+}
 
-DrawFixture Fixture;
+constexpr FIXTURE_FONT_LAYOUT kLayout = {1, false, false};
+FixtureFont Fixture;
 
 class PauseDrawTest : public PauseTest {
 protected:
@@ -111,19 +75,11 @@ protected:
         PauseTest::TearDown();
     }
     static void LoadFixtureTextures() {
-        if (Fixture.records.empty()) Fixture.Build();
-        TextureDetails = Fixture.records.data();
-        TextureDetailCount = int32_t(Fixture.records.size());
-        ResetTextureCache();
-        for (int entry = 0; entry < PALETTE_ENTRIES; entry++) PaletteTable[24][entry] = entry == kInk ? 0xffffff : 0;
-        PalettePresent[24] = 1;
-        TexturePages[kPage].pixels = Fixture.page.data();
-        TexturePages[kPage + 1].pixels = Fixture.secondPage.data();
-        TexturePages[kPage].flags = PAGE_PAIRED;
-        TexturePages[kPage + 1].flags = PAGE_PAIRED | PAGE_PAIR_SECOND;
-        LoadTexturePage8(kPage, nullptr, nullptr);
-        ASSERT_NE(TexturePages[kPage].info, nullptr);
-        SetUpFonts();
+        if (Fixture.records.empty()) {
+            Fixture.Build(kLayout);
+            AddSliders(Fixture);
+        }
+        Fixture.Install(kLayout);
     }
     static void Draw() {
         ClearScreen();

@@ -1,6 +1,5 @@
-// Text drawn through the host's Glide library with a font of the tests' own: glyph textures
-// "FONT%d" (8 x 8 cells) and "BIG0".."BIG9" (24 x 24) on an 8-bit page pair, drawn from the debug
-// font's bitmaps. Quads are recorded on their way to the library, so that positions can be
+// Text drawn through the host's Glide library with the tests' shared font of the debug glyphs:
+// "FONT%d" (8 x 8 cells) and "BIG0".."BIG9" (24 x 24) on an 8-bit page pair. Quads are recorded on their way to the library, so that positions can be
 // checked beside the pictures.
 #include <gtest/gtest.h>
 
@@ -20,15 +19,16 @@
 #include "platform/draw2d.h"
 #include "platform/startup.h"
 #include "platform/text.h"
+#include "support/fixture_font.h"
 #include "support/picture.h"
 #include "world/textures.h"
 
 namespace {
 
-constexpr int kFontPage = 6;
-constexpr uint8_t kInk = 1;
-constexpr uint8_t kKey = 113;
-constexpr int kBigTop = 32;
+constexpr int kFontPage = FIXTURE_FONT_PAGE;
+constexpr uint8_t kInk = FIXTURE_FONT_INK;
+constexpr uint8_t kKey = FIXTURE_FONT_KEY;
+constexpr int kBigTop = FIXTURE_BIG_TOP;
 constexpr uint16_t kBlack = 0x0000;
 constexpr uint16_t kWhite = 0xffff;
 
@@ -61,43 +61,8 @@ void RecordDepthMask(FxBool on) {
     Library.grDepthMask(on);
 }
 
-// The texture records and texels of the fixture font.
-struct FixtureFont {
-    std::vector<TEXTURE_DETAIL> records;
-    std::vector<uint8_t> page, secondPage;
-
-    void Plot(const std::array<uint8_t, 8>& bitmap, int u, int v, int scale) {
-        for (int y = 0; y < 8 * scale; y++)
-            for (int x = 0; x < 8 * scale; x++)
-                if (bitmap[size_t(y / scale)] & (0x80 >> (x / scale))) page[size_t((v + y) * 256 + u + x)] = kInk;
-    }
-
-    void Add(const char* prefix, int code, int u, int v, int size) {
-        TEXTURE_DETAIL record{};
-        std::snprintf(record.name, sizeof record.name, "%s%d", prefix, code);
-        record.page = kFontPage;
-        record.u = uint8_t(u);
-        record.v = uint8_t(v);
-        record.width = record.height = uint8_t(size);
-        records.push_back(record);
-    }
-
-    void Build() {
-        page.assign(65536, kKey);
-        secondPage.assign(65536, kKey);
-        for (int code = 33; code < 127; code++) {
-            const int cell = code - 33, u = cell % 32 * 8, v = cell / 32 * 8;
-            const char c = char(code);
-            Plot(DebugFont[size_t(c >= 'a' && c <= 'z' ? c - 'a' + 1 : code)], u, v, 1);
-            Add("FONT", code, u, v, 8);
-        }
-        for (int digit = 0; digit < 10; digit++) {
-            Plot(DebugFont[size_t('0' + digit)], digit * 24, kBigTop, 3);
-            Add("BIG", digit, digit * 24, kBigTop, 24);
-        }
-    }
-};
-
+// The small font and the big digits three cells high, as the level's fonts are laid out.
+constexpr FIXTURE_FONT_LAYOUT kLayout = {3, false, false};
 FixtureFont Fixture;
 
 class TextDrawTest : public testing::Test {
@@ -142,22 +107,9 @@ protected:
     // Slots 0 and 1 as a level load fills them; slot 2 the small font in yellow and wider, slot 3
     // the big digits closer together.
     void LoadFixtureFont() {
-        if (Fixture.records.empty()) Fixture.Build();
-        TextureDetails = Fixture.records.data();
-        TextureDetailCount = int32_t(Fixture.records.size());
-        ResetTextureCache();
-        for (int entry = 0; entry < PALETTE_ENTRIES; entry++) {
-            PaletteTable[24][entry] = entry == kInk ? 0xffffff : 0;
-            PaletteTable[25][entry] = entry == kInk ? 0xffff00 : 0;
-        }
-        PalettePresent[24] = PalettePresent[25] = 1;
-        TexturePages[kFontPage].pixels = Fixture.page.data();
-        TexturePages[kFontPage + 1].pixels = Fixture.secondPage.data();
-        TexturePages[kFontPage].flags = PAGE_PAIRED;
-        TexturePages[kFontPage + 1].flags = PAGE_PAIRED | PAGE_PAIR_SECOND;
-        LoadTexturePage8(kFontPage, nullptr, nullptr);
-        ASSERT_NE(TexturePages[kFontPage].info, nullptr);
-        SetUpFonts();
+        Fixture.Install(kLayout);
+        for (int entry = 0; entry < PALETTE_ENTRIES; entry++) PaletteTable[25][entry] = entry == kInk ? 0xffff00 : 0;
+        PalettePresent[25] = 1;
         LoadFont("FONT", 2, 1, 8, 25);
         LoadFont("BIG", 3, -6, 8, 24);
         MapDigitGlyphs(3);

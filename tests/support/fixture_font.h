@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "Engine/3dfx/texture_cache.h"
@@ -37,12 +39,21 @@ struct FixtureFont {
     }
 
     void Add(const char* prefix, int code, int u, int v, int size) {
+        char name[16];
+        std::snprintf(name, sizeof name, "%s%d", prefix, code);
+        AddRect(name, u, v, size, size);
+    }
+
+    // Another texture on the font's page, for fixtures that draw more than text; names of eight
+    // characters fill the record's name unterminated, as a level's do.
+    void AddRect(const char* name, int u, int v, int width, int height) {
         TEXTURE_DETAIL record{};
-        std::snprintf(record.name, sizeof record.name, "%s%d", prefix, code);
+        std::memcpy(record.name, name, std::min(std::strlen(name), sizeof record.name));
         record.page = FIXTURE_FONT_PAGE;
         record.u = uint8_t(u);
         record.v = uint8_t(v);
-        record.width = record.height = uint8_t(size);
+        record.width = uint8_t(width);
+        record.height = uint8_t(height);
         records.push_back(record);
     }
 
