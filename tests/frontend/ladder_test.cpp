@@ -12,6 +12,7 @@
 #include "frontend/config.h"
 #include "frontend/credits.h"
 #include "frontend/gameselect.h"
+#include "missions/modes.h"
 #include "frontend/gvars.h"
 #include "frontend/ladder.h"
 #include "frontend/rungame.h"
@@ -198,7 +199,8 @@ void PlayMission() {
                      std::to_string(MissionNumber) + " city " + std::to_string(CurrentCity));
 }
 void PlayMovie(int32_t movie) { Played.push_back("movie " + std::to_string(movie)); }
-void PlayInterview() { PlayScriptedGame("interview"); }
+// The game reads InterviewActive for the interview's start, HUD, pause page, lights and speech.
+void PlayInterview() { PlayScriptedGame(InterviewActive ? "interview" : "a game that is not the interview"); }
 void RollCredits() { Played.push_back("credits"); }
 int ChooseInMotel(ROOM_OPTION*) {
     Played.push_back("motel");
@@ -307,7 +309,7 @@ TEST_F(CareerTest, TheInterviewPlaysOrIsSkippedByTheCheat) {
     Results = {{OBJECTIVE_FAILED}, {OBJECTIVE_ENDED}};
     EXPECT_EQ(Run("MISSION 1\nINTERVIEW\nIFOK\nMISSION 2\nENDIF\n"),
               (Steps{"mission 1 city 0", "interview", "mission 2 city 0"}));
-    EXPECT_EQ(InterviewGame, 0);
+    EXPECT_EQ(InterviewActive, 0) << "the games after it are not interviews";
     EXPECT_EQ(CurrentCity, 0);
 
     Played.clear();
