@@ -257,7 +257,7 @@ void SelectPauseNextScript() {
 // game's outcome, a failure unless the game ended.
 void ConfirmPauseChoice() {
     if (GameExitCode == EXIT_WATCH_REPLAY || GameExitCode == EXIT_DIRECTOR) {
-        if (GameMode == 0) DirectorState.words[DIRECTOR_REPLAY_LENGTH_WORD] = TickCounter - REPLAY_LEAD_IN_TICKS;
+        if (GameMode == GAME_MODE_PLAYING) DirectorState.words[DIRECTOR_REPLAY_LENGTH_WORD] = TickCounter - REPLAY_LEAD_IN_TICKS;
         if (!(MissionState.Objective & OBJECTIVE_ENDED)) MissionState.Objective = OBJECTIVE_FAILED;
         SavedMissionState = MissionState;
         SavedGameSelection = GameSelection;
@@ -352,7 +352,7 @@ void SaveReplayToSlot() {
     SlotNameEntry = 0;
     const int32_t slot = SlotNameEntrySlot;
     if (slot < 0 || slot >= REPLAY_SLOT_NAMES) return;
-    if (GameMode == 0) SaveReplayTemp();
+    if (GameMode == GAME_MODE_PLAYING) SaveReplayTemp();
     if (!SaveReplay(slot, ReplaySlotNames[slot])) OpenConfirmMenu();
     ReadReplaySlotNames();
 }
