@@ -102,7 +102,7 @@ static bool BuildLightQuad(LIGHT_QUAD* q, const float view[3], const float (&cor
     for (int i = 0; i < 4; i++) {
         float x = view[0] + corner[i][0];
         if (MirrorPass) x = -x;
-        ProjectSpriteVertex(&q->v[i], x, view[1] + corner[i][1], q->r);
+        ProjectSpriteVertex(&q->v[i], x, view[1] + corner[i][1], z);
     }
     return true;
 }

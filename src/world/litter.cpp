@@ -192,7 +192,7 @@ static VECTOR ToView(float x, float y, float z) {
 // A view-space point projected with its own depth, coloured and textured.
 static GrVertex Corner(const VECTOR& v, const uint8_t* rgb, float u, float t) {
     GrVertex out;
-    ProjectSpriteVertex(&out, v.x, v.y, SpriteReciprocal(v.z));
+    ProjectSpriteVertex(&out, v.x, v.y, v.z);
     SetSpriteColour(&out, rgb[0], rgb[1], rgb[2]);
     SetSpriteTexel(&out, u, t);
     return out;
