@@ -12,6 +12,7 @@
 #include "frontend/frontend.h"
 #include "frontend/gvars.h"
 #include "host/files.h"
+#include "host/host.h"
 #include "interface/Director.h"
 #include "interface/DirectorStorage.h"
 #include "platform/cdaudio.h"
@@ -100,7 +101,8 @@ static void StartUp(HINSTANCE instance, int showCommand) {
     InitSystems();
     InstallExceptionFilter();
     DebugInfoOff = 1;
-    DebugKeys = 0;
+    // The debug keys stay off unless the developer's switch asks for them.
+    DebugKeys = IsHostDebugKeysRequested();
 }
 
 static void ShutDown() {

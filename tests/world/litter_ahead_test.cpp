@@ -78,6 +78,7 @@ protected:
     }
     CAR_STATE keptCar;
     uint32_t keptTick = 0;
+    TestDirectory directory;  // the lumps are fed through a file of its own
 };
 
 TEST_F(LitterAheadTest, LeavesFallOnALeafySurfaceOffTheRoadAhead) {
