@@ -268,6 +268,7 @@ static void RunWorldTick() {
     MoveCars();
     if (WorldMoves()) GAME_STEP(UpdateMission());
     GAME_STEP(CheckTrailCones(TrailCones));
+    if (RecordTrail) GAME_STEP(RecordTrailCone());
     GAME_STEP(StepMarkerPulse());
     GAME_STEP(UpdateChecklistTicks());
     if (!FlyByActive) TickCounter++;

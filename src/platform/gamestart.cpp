@@ -32,6 +32,7 @@
 #include "missions/interview.h"
 #include "missions/modes.h"
 #include "missions/runtime.h"
+#include "missions/trail.h"
 #include "platform/cdaudio.h"
 #include "platform/debugtext.h"
 #include "platform/file.h"
@@ -395,6 +396,7 @@ static void FinishGameStart() {
     GAME_STEP(SetupFog());
     StartReplayRecording();
     if (CreditsActive) GAME_STEP(InitCredits());
+    if (RecordTrail) GAME_STEP(OpenTrailRecording());
     if (ChasePlayback && !TrainingGame && !InterviewActive && MissionState.Timer)
         GAME_STEP(SetMissionTimer(MissionState.Timer, ChaseFrameCount));
     if (CdMusicEnabled) GAME_STEP(PlayCDTrack(CurrentCity + CD_TRACK_OF_CITY));
@@ -494,6 +496,7 @@ static void LogGameLength() {
 
 void EndGame() {
     LogGameLength();
+    if (RecordTrail) GAME_STEP(FinishTrailRecording());
     ResetPlayerCarForStore();
     GAME_STEP(WriteStartPosition());
     GAME_STEP(FreePagePalettes());

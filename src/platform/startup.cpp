@@ -15,6 +15,7 @@
 #include "host/host.h"
 #include "interface/Director.h"
 #include "interface/DirectorStorage.h"
+#include "missions/trail.h"
 #include "platform/cdaudio.h"
 #include "platform/debug.h"
 #include "platform/general.h"
@@ -103,6 +104,7 @@ static void StartUp(HINSTANCE instance, int showCommand) {
     DebugInfoOff = 1;
     // The debug keys stay off unless the developer's switch asks for them.
     DebugKeys = IsHostDebugKeysRequested();
+    RecordTrail = DebugKeys;
 }
 
 static void ShutDown() {

@@ -1,7 +1,9 @@
 // The debug keys in a free drive of the real binary, switched on by VARNIX_DEBUG_KEYS=1: F11
-// shows the cops' search window over the top-left corner of the view and hides it again.
+// shows the cops' search window over the top-left corner of the view and hides it again, and
+// F5 starts the trail recorder, which writes TRAIL.DAT along the drive when the game ends.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "support/picture.h"
@@ -18,8 +20,11 @@ protected:
     TestDirectory dir;
 };
 
-TEST_F(DebugKeysTest, F11ShowsAndHidesTheCopsSearchWindow) {
-    WriteBytes("input.txt", std::string(GetFreeDriveInput()) + "400 F11 down\n402 F11 up\n420 F11 down\n422 F11 up\n");
+TEST_F(DebugKeysTest, F11ShowsTheCopsSearchWindowAndF5RecordsATrail) {
+    WriteBytes("input.txt", std::string(GetFreeDriveInput()) +
+                                "400 F11 down\n402 F11 up\n420 F11 down\n422 F11 up\n"
+                                "400 F5 down\n402 F5 up\n400 APOSTROPHE down\n436 APOSTROPHE up\n");
+    const std::string kitTrail = PathExists("TRAIL.DAT") ? ReadBytes("TRAIL.DAT") : std::string();
     const std::string shots = "VARNIX_SHOTS=" + std::to_string(BEFORE_FRAME) + "," + std::to_string(SHOWN_FRAME) + "," +
                               std::to_string(HIDDEN_FRAME);
     RUN_RESULT run = RunProgram(VARNIX_BINARY, {}, {"VARNIX_HEADLESS=1", "VARNIX_TICK_PER_FRAME=1", "VARNIX_DEBUG_KEYS=1",
@@ -38,6 +43,24 @@ TEST_F(DebugKeysTest, F11ShowsAndHidesTheCopsSearchWindow) {
     EXPECT_NE(before.At(27, 27), centre);
     EXPECT_NE(hidden.At(27, 27), centre) << "the second press hides it";
     EXPECT_NE(hidden.At(5, 5), road);
+
+    // Cones every 25 ticks from the press on: 40 ticks of driving give two, then the end marker.
+    const std::string trail = ReadBytes("TRAIL.DAT");
+    ASSERT_NE(trail, kitTrail);
+    ASSERT_EQ(trail.size(), 2u * 12u + 4u);
+    const auto Word = [&](size_t at) {
+        int32_t value;
+        std::memcpy(&value, trail.data() + at, 4);
+        return value;
+    };
+    EXPECT_EQ(Word(24), 0x7fffffff);
+    EXPECT_EQ(Word(0), Word(12)) << "the car drives straight along z";
+    EXPECT_GT(Word(20), Word(8)) << "and forward";
+    const std::string log = ReadBytes("debug.log");
+    EXPECT_NE(log.find("Last Cone: x = " + std::to_string(Word(12)) + ", z = " + std::to_string(Word(20))),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("End Car Position: x = "), std::string::npos);
 }
 
 }  // namespace
