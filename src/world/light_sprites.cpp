@@ -12,6 +12,7 @@
 #include "platform/gameloop.h"
 #include "platform/maths.h"
 #include "vehicles/cameras.h"
+#include "world/car_lights.h"
 #include "world/effects.h"
 #include "world/lighting.h"
 #include "world/sprites.h"
@@ -56,6 +57,12 @@ void UpdateLampFlares() {
         LampTrails[i].lastFrame = uint16_t(RenderedFrames - 1);
         LampTrailHeld[i] = true;
     }
+    LampTrailKeyCount = 0;
+    for (TRAIL_SLOT& slot : LampTrails) slot.inUse = 0;
+}
+
+void ClearLampFlareLists() {
+    LampSpriteCount = 0;
     LampTrailKeyCount = 0;
     for (TRAIL_SLOT& slot : LampTrails) slot.inUse = 0;
 }
