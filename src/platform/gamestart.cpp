@@ -314,7 +314,8 @@ static void SetUpLevelPlay() {
     TickCounter = 0;
     if (ReplayMode == 2) GAME_STEP(LoadUserPads());
     WetGripLoss = Raining || Snowing ? WET_GRIP_LOSS : 0;
-    if (ChasePlayback) MaxPedestrians = CHASE_PEDESTRIANS;
+    // A chase has the pedestrians it was recorded with, recording it or playing it back.
+    if (ChasePlayback || ChaseRecording) MaxPedestrians = CHASE_PEDESTRIANS;
     GAME_STEP(InitPedestrians());
     if (GetDirectorMode() == 0) GAME_STEP(StartMissionFlyBy());
     GAME_STEP(InitMapRegions());
