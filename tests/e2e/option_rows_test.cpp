@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr int FIRST_KEY_FRAME = 200, KEY_GAP = 8, SCREEN_CHANGE_FRAMES = 40;
+constexpr int FIRST_KEY_FRAME = 200, KEY_GAP = 6, SCREEN_CHANGE_FRAMES = 30;
 // A row's key list: no key while a screen fades out and the next one in.
 constexpr const char* WAIT = "WAIT";
 
@@ -102,7 +102,7 @@ std::vector<KEY_PRESS> BuildScreenKeys(const SCREEN& screen) {
             frame += KEY_GAP;
         }
     for (const char* key : {"ESCAPE", "ESCAPE", "ESCAPE", "RIGHT", "RETURN"}) {
-        frame += 30;
+        frame += 24;
         presses.push_back({frame, key});
     }
     return presses;
@@ -118,7 +118,7 @@ void CheckScreen(const SCREEN& screen) {
 
     const std::vector<KEY_PRESS> presses = BuildScreenKeys(screen);
     WriteBytes("input.txt", BuildKeyScript(presses));
-    const int lastFrame = presses.back().frame + 120;
+    const int lastFrame = presses.back().frame + 80;
     RUN_RESULT run = RunProgram(VARNIX_BINARY, {}, {"VARNIX_HEADLESS=1", "VARNIX_INPUT=input.txt",
                                 "VARNIX_EXIT_AFTER=" + std::to_string(lastFrame)});
     EXPECT_EQ(run.exitCode, 0) << run.errors;
