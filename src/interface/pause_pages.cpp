@@ -257,7 +257,8 @@ void SelectPauseNextScript() {
 // game's outcome, a failure unless the game ended.
 void ConfirmPauseChoice() {
     if (GameExitCode == EXIT_WATCH_REPLAY || GameExitCode == EXIT_DIRECTOR) {
-        if (GameMode == GAME_MODE_PLAYING) DirectorState.words[DIRECTOR_REPLAY_LENGTH_WORD] = TickCounter - REPLAY_LEAD_IN_TICKS;
+        if (GameMode == GAME_MODE_PLAYING)
+            DirectorState.words[DIRECTOR_REPLAY_LENGTH_WORD] = TickCounter - REPLAY_LEAD_IN_TICKS;
         if (!(MissionState.Objective & OBJECTIVE_ENDED)) MissionState.Objective = OBJECTIVE_FAILED;
         SavedMissionState = MissionState;
         SavedGameSelection = GameSelection;

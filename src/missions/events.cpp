@@ -135,7 +135,8 @@ static float GetStopBoxFactor(const EVENT_MODEL* model, float dx, float dz) {
     if (!EventBoxHitsCar(ToInt(model->x), ToInt(model->z), heading, model->stopBoxLength / 2, model->stopBoxWidth / 2))
         return 1.0f;
     const CAR_STATE& player = Cars[PlayerCarIndex];
-    const float ax = std::fabs(float(player.position[0]) - model->x), az = std::fabs(float(player.position[2]) - model->z);
+    const float ax = std::fabs(float(player.position[0]) - model->x);
+    const float az = std::fabs(float(player.position[2]) - model->z);
     const float distance = ax > az ? ax + az / 2 : az + ax / 2;
     const float factor = distance / float(std::abs(int32_t(model->stopBoxWidth)));
     if (factor < STOP_BOX_LEAST_FACTOR) return 0.0f;
@@ -477,7 +478,8 @@ static void MoveModel(EVENT_MODEL* model) {
     }
     if (model->speed != 0.0f && (model->flags & MODEL_MOVING)) {
         const float c = GetCosine(model->angles[1]), s = GetSine(model->angles[1]);
-        const float speed = model->speed * (IsWaitingForTarget(model) ? GetStopBoxFactor(model, c * 4096.0f, s * 4096.0f) : 1.0f);
+        const float share = IsWaitingForTarget(model) ? GetStopBoxFactor(model, c * 4096.0f, s * 4096.0f) : 1.0f;
+        const float speed = model->speed * share;
         model->x += speed * c;
         model->z += speed * s;
     }
@@ -607,7 +609,8 @@ int32_t SaveEventState(uint8_t* buffer) {
     uint32_t events = 0, models = 0;
     int64_t codeBytes = 0;
     CountEventsAndModels(&events, &models, &codeBytes);
-    const int64_t total = 8 + int64_t(events) * int64_t(sizeof(SCRIPT_EVENT)) + int64_t(models) * int64_t(sizeof(SAVED_MODEL)) + codeBytes;
+    const int64_t total = 8 + int64_t(events) * int64_t(sizeof(SCRIPT_EVENT)) +
+                          int64_t(models) * int64_t(sizeof(SAVED_MODEL)) + codeBytes;
     if (!buffer) return int32_t(total);
     uint8_t* at = buffer;
     std::memcpy(at, &events, 4);

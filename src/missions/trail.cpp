@@ -199,13 +199,13 @@ static SAFE_FILE TrailRecording;
 static bool TrailRecordingOpen;
 static bool TrailRecordingOn;
 static int16_t TrailRecordTicks;
+static bool TrailWriteOk;
 
 static void WriteInt32(FILE* file, int32_t value, bool* ok) {
-    const uint8_t bytes[4] = {uint8_t(value), uint8_t(value >> 8), uint8_t(value >> 16), uint8_t(uint32_t(value) >> 24)};
+    const uint32_t word = uint32_t(value);
+    const uint8_t bytes[4] = {uint8_t(word), uint8_t(word >> 8), uint8_t(word >> 16), uint8_t(word >> 24)};
     if (std::fwrite(bytes, 4, 1, file) != 1) *ok = false;
 }
-
-static bool TrailWriteOk;
 
 int OpenTrailRecording() {
     if (TrailRecordingOpen) AbortSafeWrite(&TrailRecording);
