@@ -163,14 +163,16 @@ int AddCopCar(int32_t slot) {
     return 1;
 }
 
-// The car drives on as a plain car. With the last cop gone a pursuit still running is lost at
-// the next sighting.
+// The car drives on as a plain car: one that was chasing goes back to ordinary driving, since
+// the cop's routine has no record to drive it by. With the last cop gone a pursuit still running
+// is lost at the next sighting.
 void RemoveCop(int32_t slot) {
     if (slot < 0 || slot >= TRAFFIC_SLOT_RECORDS) return;
     TRAFFIC_SLOT& s = TrafficSlots[slot];
     if (s.copSlot == 0) return;
     ReleaseCopRecord(s.copSlot - 1);
     s.copSlot = 0;
+    if (s.control == CONTROL_COP) s.control = CONTROL_DRIVING;
     ActiveCopCount--;
     if (ActiveCopCount == 0 && LostSightTicks < LOST_SIGHT_LIMIT) LostSightTicks = LOST_SIGHT_LIMIT;
 }

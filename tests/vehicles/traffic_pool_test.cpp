@@ -168,8 +168,10 @@ TEST_F(TrafficPoolTest, ACopCarIsAddedAndRemovedThroughItsSlot) {
     EXPECT_EQ(TrafficSlots[slots[COP_SLOT_COUNT]].copSlot, 0);
 
     LostSightTicks = 0;  // a pursuit running
+    TrafficSlots[slots[3]].control = CONTROL_COP;
     RemoveCop(slots[3]);
     EXPECT_EQ(TrafficSlots[slots[3]].copSlot, 0);
+    EXPECT_EQ(TrafficSlots[slots[3]].control, CONTROL_DRIVING) << "no longer chasing";
     EXPECT_EQ(CopSlots[3].inUse, 0);
     EXPECT_EQ(ActiveCopCount, COP_SLOT_COUNT - 1);
     EXPECT_EQ(CanAddCop(), 1);
