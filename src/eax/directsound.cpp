@@ -244,6 +244,13 @@ int FillWaveBuffer(IDirectSoundBuffer* buffer, const uint8_t* data, uint32_t len
     return 1;
 }
 
+int RestoreWaveBuffer(IDirectSoundBuffer* buffer, const uint8_t* image, size_t length) {
+    if (!buffer || buffer->Restore() < 0) return 0;
+    WAVE_IMAGE wave{};
+    if (ParseWaveImage(image, length, &wave) != WAVE_OK) return 0;
+    return FillWaveBuffer(buffer, wave.data, wave.length);
+}
+
 static IDirectSoundBuffer* CreateFilledBuffer(IDirectSound* directSound, const DSBUFFERDESC& description,
                                               const WAVE_IMAGE& wave) {
     IDirectSoundBuffer* buffer = nullptr;

@@ -128,3 +128,6 @@ WAVE_RESULT ParseWaveImage(const uint8_t* image, size_t length, WAVE_IMAGE* wave
 const char* DescribeWaveResult(WAVE_RESULT result);
 IDirectSoundBuffer* CreateWaveBuffer(IDirectSound* directSound, const WAVE_IMAGE& wave, int softwareOnly);
 int FillWaveBuffer(IDirectSoundBuffer* buffer, const uint8_t* data, uint32_t length);
+// A buffer lost to another program gets its memory back and the sound of the whole wave file
+// image again; 0 when it cannot be restored or the image is refused.
+int RestoreWaveBuffer(IDirectSoundBuffer* buffer, const uint8_t* image, size_t length);

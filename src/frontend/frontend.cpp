@@ -24,6 +24,7 @@
 #include "platform/gameloop.h"
 #include "platform/general.h"
 #include "platform/input.h"
+#include "platform/maths.h"
 #include "platform/sound.h"
 #include "platform/startup.h"
 #include "platform/text.h"
@@ -71,8 +72,17 @@ static void LoadFrontEndFonts() {
     LoadFont("F4_", 3, -2, 6, 2);
 }
 
-int StartFrontEnd() {
+// The menus are drawn and heard from the origin, not from where the last game left the camera.
+static void ResetFrontEndCamera() {
+    CameraPosition = {};
+    CameraAngles = {};
+    IdentityMatrix(&CameraMatrix);
+    IdentityMatrix(&CameraMatrixTransposed);
     SetListenerPosition(0.0f, 0.0f, 0.0f);
+}
+
+int StartFrontEnd() {
+    ResetFrontEndCamera();
     LoadHighScores();
     ReadConfig();
     if (ScreenWidth != FRAME_BUFFER_WIDTH || ScreenHeight != FRAME_BUFFER_HEIGHT)
@@ -155,6 +165,8 @@ static int RestoreSavedCareer() {
 
 void StartCareer(int continueSaved) {
     StopFrontEnd();
+    // A new career starts in the first car, whatever a save loaded earlier held.
+    if (!continueSaved) CareerCar = 0;
     if (CompileLadder()) {
         if (DisplayWidth != ScreenWidth || DisplayHeight != ScreenHeight) SetScreenSize(DisplayWidth, DisplayHeight);
         if (!continueSaved || RestoreSavedCareer()) RunLadder();

@@ -14,6 +14,7 @@
 #include "frontend/rungame.h"
 #include "frontend/secrets.h"
 #include "interface/replays.h"
+#include "missions/modes.h"
 #include "missions/MScript.h"
 #include "host/files.h"
 #include "platform/file.h"
@@ -25,8 +26,6 @@ LADDER_RECORD LadderRecords[LADDER_RECORD_COUNT];
 ROOM_OPTION RoomOptions[LADDER_ROOM_COUNT][ROOM_OPTION_COUNT];
 LADDER_RECORD* LadderCurrent;
 int32_t LadderRecordCount, LadderRoomCount;
-// Set while the interview plays.
-int32_t InterviewGame;
 
 // ---- The compiler ----------------------------------------------------------------------------
 
@@ -426,13 +425,13 @@ LADDER_RECORD* RunInterview(LADDER_RECORD* step) {
     CurrentCity = 4;
     MissionNumber = 0;
     TrainingGame = 0;
-    InterviewGame = 1;
+    InterviewActive = 1;
     LampsOn = 1;
     Night = 1;
     LadderPlayer.playInterview();
     CurrentCity = 0;
     MissionNumber = 0;
-    InterviewGame = 0;
+    InterviewActive = 0;
     LampsOn = 0;
     Night = 0;
     ReadConfig();

@@ -79,4 +79,3 @@ int32_t LadderRecordIndexOf(const LADDER_RECORD* record);
 // just compiled. 0 (logged) refuses the save.
 int RestoreLadderPosition(uint32_t recordIndex);
 
-extern int32_t InterviewGame;

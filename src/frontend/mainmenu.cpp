@@ -1,5 +1,6 @@
-// The main screen and the routing submenus. Screens that belong to other parts of the front end
-// (records, secret options, the option screens) show their title only for now.
+// The main screen with its quit question, the submenus that route to the career, the option
+// screens and the replays, and the load screens of saved careers and replays. The screens they
+// open (records, secret options, the option screens, the driving games) live in their own files.
 #include "frontend/mainmenu.h"
 
 #include <cstdio>

@@ -1,6 +1,7 @@
 // The row-of-settings screens on the menu engine.
 #include "frontend/optionscreens.h"
 
+#include <array>
 #include <cmath>
 #include <utility>
 
@@ -94,7 +95,8 @@ int Stay() { return 0; }
 template <size_t... N>
 void BuildItems(const OPTION_SCREEN& screen, std::index_sequence<N...>) {
     constexpr MENU_ITEM rows[] = {{FocusRow<N>, BlurRow<N>, ActivateRow<N>, 0, 0, 0, 0}...};
-    constexpr void (*steps[])(int) = {StepRow<2 * N>..., StepRow<2 * N + 1>...};
+    // Row n's Left and Right: the hidden items 2n and 2n + 1.
+    constexpr std::array<void (*)(int), 2> steps[] = {{StepRow<2 * N>, StepRow<2 * N + 1>}...};
     const int count = screen.count;
     int hidden = count;
     for (int n = 0; n < count; n++) {
@@ -103,8 +105,8 @@ void BuildItems(const OPTION_SCREEN& screen, std::index_sequence<N...>) {
         item.up = uint8_t((n + count - 1) % count);
         item.down = uint8_t((n + 1) % count);
         if (screen.rows[n].step) {
-            OptionItems[hidden] = {steps[2 * n], IgnorePhase, Stay, 0, 0, 0, 0};
-            OptionItems[hidden + 1] = {steps[2 * n + 1], IgnorePhase, Stay, 0, 0, 0, 0};
+            OptionItems[hidden] = {steps[n][0], IgnorePhase, Stay, 0, 0, 0, 0};
+            OptionItems[hidden + 1] = {steps[n][1], IgnorePhase, Stay, 0, 0, 0, 0};
             item.left = uint8_t(hidden);
             item.right = uint8_t(hidden + 1);
             hidden += 2;

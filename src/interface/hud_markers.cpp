@@ -5,6 +5,7 @@
 #include "Engine/3dfx/render.h"
 #include "Engine/3dfx/screen.h"
 #include "Engine/3dfx/texture_cache.h"
+#include "Engine/3dfx/transform.h"
 #include "frontend/gvars.h"
 #include "interface/hud.h"
 #include "interface/pause.h"
@@ -123,16 +124,15 @@ static GrVertex MakeArrowVertex(float x, float y, float oow) {
 }
 
 static void DrawArrowTriangles(const ARROW_SHAPE* shape, const VECTOR& view) {
-    const float oow = ReciprocalTable[ReciprocalIndex(view.z + 0.5f)];
-    const float scale = FocalLength * oow;
     UseColourCombine(COMBINE_VERTEX_COLOUR);
     UseBlendMode(BLEND_OPAQUE);
     for (int t = 0; t < shape->triangleCount; t++) {
         GrVertex corners[3];
         for (int c = 0; c < 3; c++) {
             const float* vertex = shape->vertices[shape->triangles[t][c]];
-            corners[c] = MakeArrowVertex((view.x + vertex[0]) * scale + SnapScreenCentre.x - SNAP_BIAS,
-                                         (view.y + vertex[1]) * scale + SnapScreenCentre.y - SNAP_BIAS, oow);
+            // The whole arrow at the depth of its centre, rounded to the nearest table entry.
+            const TRANSFORMED_VERTEX point = ProjectViewPoint(view.x + vertex[0], view.y + vertex[1], view.z + 0.5f);
+            corners[c] = MakeArrowVertex(point.x, point.y, point.oow);
         }
         RenderInterface.guDrawTriangleWithClip(&corners[0], &corners[1], &corners[2]);
     }

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "frontend/gameselect.h"
+#include "frontend/highscores.h"
 #include "interface/hud.h"
 #include "missions/checkpoint.h"
 #include "missions/scoring.h"
@@ -55,19 +56,26 @@ void InitModeStats() {
     GameSelection.score = 0;
     GameSelection.resultTime = MISSION_TIMER{};
     GameSelection.bestLap = MISSION_TIMER{};
-    switch (GameSelection.type) {
+    const uint32_t type = GameSelection.type, level = GameSelection.level;
+    switch (type) {
     case 1:
         GameSelection.resultValid = 1;  // a trail game always has a result
+        BestScoreTable = GetHighScoreTable(type, level);
+        break;
+    case GAME_TYPE_TIMED:
+    case 3:
+    case GAME_TYPE_NO_DAMAGE:
+        BestScoreTable = GetHighScoreTable(type, level);
         break;
     case GAME_TYPE_LAPS:
     case GAME_TYPE_BEST_LAP:
+        BestScoreTable = GetHighScoreTable(type, level);
+        BestLapTable = GetHighScoreTable(BEST_LAP_TABLE_TYPE, level);
         BestLapRecord = &GameSelection.bestLap;
         break;
     default:
         break;
     }
-    // The high-score tables of the type and level are not kept yet: the panel shows its dash
-    // forms until they are, and BestScoreTable and BestLapTable stay empty.
 }
 
 // The best score and time of a table's first row, when that row is used.
@@ -76,8 +84,13 @@ struct BEST_ROW {
     MISSION_TIMER time;
 };
 
-// No table holds rows yet (see InitModeStats), so no row is ever used.
-static bool ReadBestRow(const HIGH_SCORE_ENTRY*, BEST_ROW*) { return false; }
+// A row is used when its time's flags are exactly those of a running timer.
+static bool ReadBestRow(const HIGH_SCORE_ENTRY* table, BEST_ROW* row) {
+    if (!table || table[0].time.Flags != TIME_VALID) return false;
+    row->score = table[0].score;
+    row->time = table[0].time;
+    return true;
+}
 
 // ---- Panel -------------------------------------------------------------------------------
 

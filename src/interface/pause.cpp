@@ -86,10 +86,10 @@ void UpdatePauseState() {
 static void SetHiddenItems() {
     HideViewReplayItem = 0;
     HideMapItem = 0;
-    if (!DemoMission && (GameMode == EXIT_WATCH_REPLAY || GameMode == EXIT_DIRECTOR)) {
+    if (!DemoMission && (GameMode == GAME_MODE_WATCHING || GameMode == GAME_MODE_DIRECTOR)) {
         MissionState = SavedMissionState;
         GameSelection = SavedGameSelection;
-        if (GameMode == EXIT_DIRECTOR) HideViewReplayItem = 1;
+        if (GameMode == GAME_MODE_DIRECTOR) HideViewReplayItem = 1;
     }
     if (CurrentCity == NO_MAP_CITY) HideMapItem = 1;
 }
@@ -143,7 +143,7 @@ void Unpause() {
         StopAllVoices();
         if (CdMusicEnabled) StopCDTrack();
     }
-    if (UseFrontEnd && GameMode == 0) WriteConfig();
+    if (UseFrontEnd && GameMode == GAME_MODE_PLAYING) WriteConfig();
 }
 
 // ---- The page for the game's state ----------------------------------------------------------
@@ -170,7 +170,7 @@ static int FindsHighScorePlace() {
 
 static PAUSE_MENU_ITEM* ChooseEndedPage(uint32_t type) {
     if (type == 0 || type == GAME_TYPE_CAREER) {
-        if (GameMode == 0) MNext = PlayerSnapshot;
+        if (GameMode == GAME_MODE_PLAYING) MNext = PlayerSnapshot;
         return PausePagePassed;
     }
     if (type == GAME_TYPE_LAPS) return PausePageOver;

@@ -5,6 +5,7 @@
 
 #include "frontend/config.h"
 #include "frontend/gvars.h"
+#include "frontend/keytables.h"
 #include "frontend/rungame.h"
 #include "interface/Director.h"
 #include "interface/overlay.h"
@@ -256,7 +257,8 @@ void SelectPauseNextScript() {
 // game's outcome, a failure unless the game ended.
 void ConfirmPauseChoice() {
     if (GameExitCode == EXIT_WATCH_REPLAY || GameExitCode == EXIT_DIRECTOR) {
-        if (GameMode == 0) DirectorState.words[DIRECTOR_REPLAY_LENGTH_WORD] = TickCounter - REPLAY_LEAD_IN_TICKS;
+        if (GameMode == GAME_MODE_PLAYING)
+            DirectorState.words[DIRECTOR_REPLAY_LENGTH_WORD] = TickCounter - REPLAY_LEAD_IN_TICKS;
         if (!(MissionState.Objective & OBJECTIVE_ENDED)) MissionState.Objective = OBJECTIVE_FAILED;
         SavedMissionState = MissionState;
         SavedGameSelection = GameSelection;
@@ -325,26 +327,6 @@ void StartNameEntry() {
     SlotNameLength = int32_t(strnlen(ReplaySlotNames[slot], SLOT_NAME_SIZE - 1));
 }
 
-// The typing tables of the key screens are not built yet; until then a name takes the letters,
-// the digits, space, '-' and '.', upper case while a Shift or Caps Lock is held.
-static int ReadTypedSlotKey() {
-    static const char* const rows[] = {"1234567890-", "qwertyuiop", "asdfghjkl", "zxcvbnm"};
-    static const uint8_t firstCodes[] = {0x02, 0x10, 0x1e, 0x2c};
-    if (IsKeyHit(0x01)) return -3;
-    if (IsKeyHit(0x1c)) return -2;
-    if (IsKeyHit(0x0e)) return -1;
-    const bool upper = KeyState[0x2a] || KeyState[0x36] || KeyState[0x3a];
-    for (size_t row = 0; row < std::size(rows); row++)
-        for (size_t i = 0; rows[row][i]; i++)
-            if (IsKeyHit(uint32_t(firstCodes[row] + i))) {
-                const char c = rows[row][i];
-                return upper && c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c;
-            }
-    if (IsKeyHit(0x39)) return ' ';
-    if (IsKeyHit(0x34)) return '.';
-    return 0;
-}
-
 void HandleNameEntry() {
     const int32_t slot = SlotNameEntrySlot;
     if (slot < 0 || slot >= REPLAY_SLOT_NAMES) {
@@ -352,7 +334,8 @@ void HandleNameEntry() {
         return;
     }
     char* name = ReplaySlotNames[slot];
-    const int key = ReadTypedSlotKey();
+    // The language's layout and shifted characters, as every name entry of the game types.
+    const int key = GetTypedChar();
     if (key == -3) {
         SlotNameEntry = 0;
         ReadReplaySlotNames();
@@ -370,7 +353,7 @@ void SaveReplayToSlot() {
     SlotNameEntry = 0;
     const int32_t slot = SlotNameEntrySlot;
     if (slot < 0 || slot >= REPLAY_SLOT_NAMES) return;
-    if (GameMode == 0) SaveReplayTemp();
+    if (GameMode == GAME_MODE_PLAYING) SaveReplayTemp();
     if (!SaveReplay(slot, ReplaySlotNames[slot])) OpenConfirmMenu();
     ReadReplaySlotNames();
 }

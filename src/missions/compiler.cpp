@@ -91,6 +91,23 @@ int32_t GetScriptString(char* line, char* text) {
     return SCRIPT_OK;
 }
 
+static int IsItemEnd(char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte < 32 || byte >= 128 || c == ' ' || c == ',';
+}
+
+int32_t GetScriptItem(char* line, char* item) {
+    const size_t start = std::strspn(line, " \t");
+    size_t end = start;
+    while (!IsItemEnd(line[end])) end++;
+    const size_t length = end - start;
+    if (length == 0 || length >= size_t(SCRIPT_WORD_LENGTH)) return SCRIPT_ILLEGAL_PARAMETER;
+    std::memcpy(item, line + start, length);
+    item[length] = 0;
+    RemoveFront(line, end + (line[end] != 0));
+    return SCRIPT_OK;
+}
+
 // A word that starts with an optional sign and digits, as "%d" reads it; anything after the
 // digits is ignored. Values beyond 32 bits are refused rather than wrapped.
 static int32_t ParseScriptNumber(const char* word, int32_t* value) {
@@ -133,6 +150,12 @@ int32_t FindScriptCommand(const char* word, const MISSION_COMMAND** out) {
         }
     }
     return SCRIPT_UNRECOGNISED;
+}
+
+const MISSION_COMMAND* FindScriptCommandByOpcode(int32_t opcode) {
+    for (const MISSION_COMMAND* row = MissionCommands; row->name[0]; row++)
+        if (row->opcode == opcode) return row;
+    return nullptr;
 }
 
 int32_t CompileScriptCommand(const MISSION_COMMAND* row) {

@@ -78,11 +78,17 @@ extern int32_t RandomChaseIndex;
 int32_t CompileMissionScript(const char* path);
 int32_t CompileScriptLine();
 int32_t FindScriptCommand(const char* word, const MISSION_COMMAND** out);
+// The first row of the table with the opcode; null when none has it.
+const MISSION_COMMAND* FindScriptCommandByOpcode(int32_t opcode);
 int32_t CompileScriptCommand(const MISSION_COMMAND* row);
 int32_t CompileAssignment();
 int32_t AddScriptInstruction(int32_t size);
 int32_t GetScriptWord(char* line, char* word);
 int32_t GetScriptString(char* line, char* text);
+// The next item of the line, blanks before it skipped: everything up to a control character,
+// a blank, a byte of 128 or above or a comma, which leaves the line with it. SCRIPT_ILLEGAL_PARAMETER
+// for a line with no item left or an item longer than a word.
+int32_t GetScriptItem(char* line, char* item);
 int32_t GetScriptParams(const MISSION_COMMAND* row);
 int32_t GetScriptNumber(int32_t* value);
 const char* GetScriptErrorText(int32_t code);

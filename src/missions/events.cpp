@@ -11,9 +11,14 @@
 #include "missions/eventscript.h"
 #include "platform/maths.h"
 #include "vehicles/cars.h"
+#include "vehicles/collisions.h"
+#include "vehicles/cosmetics.h"
 #include "vehicles/roadusers.h"
 #include "world/models.h"
 #include "world/regions.h"
+
+constexpr int32_t EVENT_BOX_CARS = 65;  // the player and the 64 traffic slots
+constexpr float STOP_BOX_LEAST_FACTOR = 0.3f;
 
 static SCRIPT_EVENT* RunEvent;
 static EVENT_MODEL* RunModel;
@@ -97,6 +102,47 @@ static int RunModelTarget() {
     return GoOn(14);
 }
 
+// ---- The stop box ------------------------------------------------------------------------------
+
+int EventBoxHitsCar(int32_t x, int32_t z, int32_t heading, int32_t halfLength, int32_t halfWidth) {
+    GROUND_RECT box{};
+    box.centre[0] = x;
+    box.centre[1] = z;
+    box.angle = heading & ANGLE_MASK;
+    box.half[0] = halfLength;
+    box.half[1] = halfWidth;
+    for (int32_t i = 0; i < EVENT_BOX_CARS; i++) {
+        if (i != PLAYER_CAR && !IsTrafficSlotActive(i)) continue;
+        const CAR_STATE& car = Cars[i];
+        const CAR_COSMETICS& cosmetics = CarCosmetics[uint32_t(car.model) % COSMETICS_COUNT];
+        GROUND_RECT carBox{};
+        carBox.centre[0] = car.position[0];
+        carBox.centre[1] = car.position[2];
+        carBox.angle = car.heading & ANGLE_MASK;
+        carBox.half[0] = cosmetics.halfLength;
+        carBox.half[1] = cosmetics.halfWidth;
+        if (RectsOverlap(&carBox, &box)) return 1;
+    }
+    return 0;
+}
+
+// The share of its speed a model with a stop box moves by this tick, going along (dx, dz): all
+// of it while no car is in the box; with one there, the distance to the player's car over the
+// box's width, and nothing (it waits) below 0.3 of it.
+static float GetStopBoxFactor(const EVENT_MODEL* model, float dx, float dz) {
+    if (!model->stopBoxOn || model->stopBoxLength == 0 || model->stopBoxWidth == 0) return 1.0f;
+    const int32_t heading = ArcTan2(ToInt(dx), ToInt(dz));
+    if (!EventBoxHitsCar(ToInt(model->x), ToInt(model->z), heading, model->stopBoxLength / 2, model->stopBoxWidth / 2))
+        return 1.0f;
+    const CAR_STATE& player = Cars[PlayerCarIndex];
+    const float ax = std::fabs(float(player.position[0]) - model->x);
+    const float az = std::fabs(float(player.position[2]) - model->z);
+    const float distance = ax > az ? ax + az / 2 : az + ax / 2;
+    const float factor = distance / float(std::abs(int32_t(model->stopBoxWidth)));
+    if (factor < STOP_BOX_LEAST_FACTOR) return 0.0f;
+    return factor < 1.0f ? factor : 1.0f;
+}
+
 static int RunTargetPlayer() {
     RunModel->flags &= ~(MODEL_TARGET_SET | MODEL_ARRIVED);
     RunModel->flags |= MODEL_TARGETS_PLAYER;
@@ -112,7 +158,9 @@ static int RunMoveTo() {
     float* position = ModelPosition(RunModel);
     const float length = Distance3(RunModel->target, position);
     if (length >= speed && length > 0.0f) {
-        for (int i = 0; i < 3; i++) position[i] += speed * (RunModel->target[i] - position[i]) / length;
+        const float step = speed * GetStopBoxFactor(RunModel, RunModel->target[0] - position[0],
+                                                    RunModel->target[2] - position[2]);
+        for (int i = 0; i < 3; i++) position[i] += step * (RunModel->target[i] - position[i]) / length;
         return Stay();
     }
     for (int i = 0; i < 3; i++) position[i] = RunModel->target[i];
@@ -410,6 +458,12 @@ static void RunModelCode() {
     }
 }
 
+static bool IsWaitingForTarget(const EVENT_MODEL* model) {
+    uint16_t opcode = EV_END;
+    if (model->cursor && model->cursor + 2 <= model->code + model->codeLength) std::memcpy(&opcode, model->cursor, 2);
+    return opcode == EV_WAITFORTARGET;
+}
+
 static void MoveModel(EVENT_MODEL* model) {
     if (model->flags & MODEL_TARGETS_PLAYER) {
         const CAR_STATE& car = Cars[PlayerCarIndex];
@@ -423,8 +477,11 @@ static void MoveModel(EVENT_MODEL* model) {
         TurnModelTowardTarget(model, vector);
     }
     if (model->speed != 0.0f && (model->flags & MODEL_MOVING)) {
-        model->x += model->speed * GetCosine(model->angles[1]);
-        model->z += model->speed * GetSine(model->angles[1]);
+        const float c = GetCosine(model->angles[1]), s = GetSine(model->angles[1]);
+        const float share = IsWaitingForTarget(model) ? GetStopBoxFactor(model, c * 4096.0f, s * 4096.0f) : 1.0f;
+        const float speed = model->speed * share;
+        model->x += speed * c;
+        model->z += speed * s;
     }
 }
 
@@ -523,4 +580,103 @@ int GetRunningEventModel(int32_t index, CELL_OBJECT* object, const MODEL** recor
         }
     }
     return 0;
+}
+
+// ---- Saving and restoring the state ------------------------------------------------------------
+
+// The flat form: the event and model counts, then each event's record followed by each of its
+// models' records, cursor offsets and code.
+struct SAVED_MODEL {
+    EVENT_MODEL model;
+    int32_t cursorOffset;
+};
+
+static void CountEventsAndModels(uint32_t* events, uint32_t* models, int64_t* codeBytes) {
+    *events = *models = 0;
+    *codeBytes = 0;
+    for (const SCRIPT_EVENT* event = EventList; event; event = event->next) {
+        (*events)++;
+        for (const EVENT_MODEL* model = event->firstModel; model; model = model->next) {
+            (*models)++;
+            *codeBytes += model->code ? model->codeLength : 0;
+        }
+    }
+}
+
+static int32_t CodeBytesOf(const EVENT_MODEL* model) { return model->code ? model->codeLength : 0; }
+
+int32_t SaveEventState(uint8_t* buffer) {
+    uint32_t events = 0, models = 0;
+    int64_t codeBytes = 0;
+    CountEventsAndModels(&events, &models, &codeBytes);
+    const int64_t total = 8 + int64_t(events) * int64_t(sizeof(SCRIPT_EVENT)) +
+                          int64_t(models) * int64_t(sizeof(SAVED_MODEL)) + codeBytes;
+    if (!buffer) return int32_t(total);
+    uint8_t* at = buffer;
+    std::memcpy(at, &events, 4);
+    std::memcpy(at + 4, &models, 4);
+    at += 8;
+    for (const SCRIPT_EVENT* event = EventList; event; event = event->next) {
+        std::memcpy(at, event, sizeof *event);
+        at += sizeof *event;
+        for (const EVENT_MODEL* model = event->firstModel; model; model = model->next) {
+            SAVED_MODEL saved{*model, model->cursor && model->code ? int32_t(model->cursor - model->code) : 0};
+            std::memcpy(at, &saved, sizeof saved);
+            at += sizeof saved;
+            if (CodeBytesOf(model) > 0) std::memcpy(at, model->code, size_t(CodeBytesOf(model)));
+            at += CodeBytesOf(model);
+        }
+    }
+    return int32_t(at - buffer);
+}
+
+// Walks the buffer against the live lists; with apply the records are put back, keeping the
+// live links and code pointers.
+static bool WalkSavedState(const uint8_t* buffer, int32_t bytes, bool apply) {
+    const uint8_t* at = buffer + 8;
+    const uint8_t* end = buffer + bytes;
+    for (SCRIPT_EVENT* event = EventList; event; event = event->next) {
+        if (end - at < int64_t(sizeof(SCRIPT_EVENT))) return false;
+        if (apply) {
+            SCRIPT_EVENT saved;
+            std::memcpy(&saved, at, sizeof saved);
+            saved.next = event->next;
+            saved.firstModel = event->firstModel;
+            *event = saved;
+        }
+        at += sizeof(SCRIPT_EVENT);
+        for (EVENT_MODEL* model = event->firstModel; model; model = model->next) {
+            SAVED_MODEL saved;
+            if (end - at < int64_t(sizeof saved)) return false;
+            std::memcpy(&saved, at, sizeof saved);
+            at += sizeof saved;
+            const int32_t length = CodeBytesOf(model);
+            if (saved.model.codeLength != model->codeLength || saved.cursorOffset < 0 || saved.cursorOffset > length ||
+                end - at < length)
+                return false;
+            if (apply) {
+                EVENT_MODEL* next = model->next;
+                uint8_t* code = model->code;
+                *model = saved.model;
+                model->next = next;
+                model->code = code;
+                model->cursor = code ? code + saved.cursorOffset : nullptr;
+                if (length > 0) std::memcpy(code, at, size_t(length));
+            }
+            at += length;
+        }
+    }
+    return at == end;
+}
+
+int RestoreEventState(const uint8_t* buffer, int32_t bytes) {
+    if (!buffer || bytes < 8) return 0;
+    uint32_t events = 0, models = 0, savedEvents = 0, savedModels = 0;
+    int64_t codeBytes = 0;
+    CountEventsAndModels(&events, &models, &codeBytes);
+    std::memcpy(&savedEvents, buffer, 4);
+    std::memcpy(&savedModels, buffer + 4, 4);
+    if (savedEvents != events || savedModels != models || !WalkSavedState(buffer, bytes, false)) return 0;
+    WalkSavedState(buffer, bytes, true);
+    return 1;
 }

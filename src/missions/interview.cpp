@@ -358,3 +358,14 @@ void TrackManoeuvres(uint32_t pad, CAR_STATE* car) {
     if ((pad & INTERVIEW_PAD_BURNOUT) && b > 50) CompleteManoeuvre(0);
     if ((pad & INTERVIEW_PAD_HANDBRAKE) && b > 50) CompleteManoeuvre(1);
 }
+
+constexpr int32_t SET_CLOCK_TICKS = 180;
+constexpr int32_t WIPE_STEP = 19;
+
+void SetInterviewClock() { Interview.clock = SET_CLOCK_TICKS; }
+
+void AdvanceWipe(int index) {
+    if (index < 0 || index >= MANOEUVRE_COUNT) return;
+    const int32_t limit = ChecklistBoxes[index][1] - ChecklistBoxes[index][0];
+    Interview.wipe[index] = Interview.wipe[index] + WIPE_STEP > limit ? limit : Interview.wipe[index] + WIPE_STEP;
+}

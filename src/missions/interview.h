@@ -96,6 +96,11 @@ void ShowInterviewMessage(int32_t textId, int32_t ticks, int onlyIfFree);
 void PassInterview();
 int32_t GetCarDamage(const CAR_STATE* car);
 void UpdateChecklistTicks();
+// The clock as if the current state had run for 180 ticks. The game does not call it.
+void SetInterviewClock();
+// One manoeuvre's tick drawn 19 pixels further, up to the width of its box on the paper. The
+// game does not call it.
+void AdvanceWipe(int index);
 
 void LoadInterviewSprites();
 void CopyLanguagePaper(const TEXTURE_DETAIL* paper, const char* name);

@@ -7,6 +7,7 @@
 #include "Engine/3dfx/render.h"
 #include "Engine/3dfx/screen.h"
 #include "Engine/3dfx/texture_cache.h"
+#include "Engine/3dfx/transform.h"
 #include "platform/draw2d.h"
 #include "frontend/config.h"
 #include "frontend/gvars.h"
@@ -279,11 +280,11 @@ static void MoveIntoView(const float world[4], float view[4]) {
 }
 
 static GrVertex ProjectGhostPoint(const float view[4], const GHOST_SEGMENT& segment, float u, float v) {
-    const float oow = ReciprocalTable[ReciprocalIndex(view[2])];
-    const float scale = FocalLength * oow;
+    const TRANSFORMED_VERTEX point = ProjectViewPoint(view[0], view[1], view[2]);
+    const float oow = point.oow;
     GrVertex vertex{};
-    vertex.x = view[0] * scale + SnapScreenCentre.x - SNAP_BIAS;
-    vertex.y = view[1] * scale + SnapScreenCentre.y - SNAP_BIAS;
+    vertex.x = point.x;
+    vertex.y = point.y;
     vertex.oow = oow;
     vertex.r = segment.r;
     vertex.g = segment.g;

@@ -15,9 +15,11 @@
 #include "missions/runtime.h"
 #include "platform/file.h"
 #include "platform/general.h"
+#include "platform/input.h"
 #include "platform/maths.h"
 #include "platform/sound.h"
 #include "vehicles/cars.h"
+#include "vehicles/ground.h"
 #include "vehicles/roadusers.h"
 #include "world/models.h"
 #include "world/regions.h"
@@ -27,6 +29,8 @@ TRAIL_CONE* TrailCones;
 int32_t NextTrailCone;
 int32_t RecordedConeCount;
 int32_t TrailTestMode;
+int32_t RecordTrail;
+int32_t TrailConeInterval = TRAIL_CONE_INTERVAL;
 
 constexpr int32_t TRAIL_RECORD_BYTES = 12;
 constexpr int32_t TRAIL_END_BYTES = 4;
@@ -183,4 +187,92 @@ void DrawTrailCones(TRAIL_CONE* trail) {
         const float position[3] = {p.x, p.y, p.z};
         DrawModelAtAngle(model, 0, position, visible == 1 ? 0 : visible == 2 ? 1 : 2);
     }
+}
+
+// ---- The recorder ----------------------------------------------------------------------------
+
+constexpr uint8_t SCAN_F5 = 0x3f;
+constexpr uint8_t SCAN_F6 = 0x40;
+constexpr int32_t TRAIL_END_MARKER = 0x7fffffff;
+
+static SAFE_FILE TrailRecording;
+static bool TrailRecordingOpen;
+static bool TrailRecordingOn;
+static int16_t TrailRecordTicks;
+static bool TrailWriteOk;
+
+static void WriteInt32(FILE* file, int32_t value, bool* ok) {
+    const uint32_t word = uint32_t(value);
+    const uint8_t bytes[4] = {uint8_t(word), uint8_t(word >> 8), uint8_t(word >> 16), uint8_t(word >> 24)};
+    if (std::fwrite(bytes, 4, 1, file) != 1) *ok = false;
+}
+
+int OpenTrailRecording() {
+    if (TrailRecordingOpen) AbortSafeWrite(&TrailRecording);
+    TrailRecordingOpen = BeginSafeWrite(&TrailRecording, "TRAIL.DAT") != nullptr;
+    TrailRecordingOn = false;
+    TrailRecordTicks = 0;
+    TrailWriteOk = true;
+    RecordedConeCount = 0;
+    if (!TrailRecordingOpen) WriteDebugLog("OpenTrailRecording: TRAIL.DAT cannot be written");
+    return TrailRecordingOpen ? 1 : 0;
+}
+
+void RecordTrailCone() {
+    if (!RecordTrail || !TrailRecordingOpen) return;
+    if (KeyState[SCAN_F5]) TrailRecordingOn = true;
+    if (KeyState[SCAN_F6]) TrailRecordingOn = false;
+    if (!TrailRecordingOn || RecordedConeCount >= TRAIL_LAST_CONE) return;
+    if (TrailRecordTicks == 0) {
+        const CAR_STATE& car = Cars[PLAYER_CAR];
+        WriteInt32(TrailRecording.file, car.position[0], &TrailWriteOk);
+        WriteInt32(TrailRecording.file, -GetGroundHeightInt(car.position), &TrailWriteOk);
+        WriteInt32(TrailRecording.file, car.position[2], &TrailWriteOk);
+        RecordedConeCount++;
+        TrailRecordTicks = 1;
+        return;
+    }
+    if (++TrailRecordTicks > TrailConeInterval) TrailRecordTicks = 0;
+}
+
+// The last whole record of the file just written.
+static bool ReadLastCone(int32_t* x, int32_t* z) {
+    FILE* file = OpenGameFile("TRAIL.DAT", "rb");
+    if (!file) return false;
+    uint8_t record[TRAIL_RECORD_BYTES];
+    bool any = false;
+    while (std::fread(record, sizeof record, 1, file) == 1) {
+        if (ReadInt32(record) == TRAIL_END_MARKER) break;
+        *x = ReadInt32(record);
+        *z = ReadInt32(record + 8);
+        any = true;
+    }
+    std::fclose(file);
+    return any;
+}
+
+void FinishTrailRecording() {
+    if (!TrailRecordingOpen) return;
+    TrailRecordingOpen = false;
+    WriteInt32(TrailRecording.file, TRAIL_END_MARKER, &TrailWriteOk);
+    if (RecordedConeCount == 0 || !TrailWriteOk) {
+        AbortSafeWrite(&TrailRecording);
+        WriteDebugLog(TrailWriteOk ? "Trail Not Recorded" : "Trail Not Recorded: TRAIL.DAT could not be written");
+        return;
+    }
+    if (!CommitSafeWrite(&TrailRecording)) {
+        WriteDebugLog("Trail Not Recorded: TRAIL.DAT could not be written");
+        return;
+    }
+    int32_t x = 0, z = 0;
+    if (!ReadLastCone(&x, &z)) {
+        WriteDebugLog("Trail Not Recorded");
+        return;
+    }
+    char line[96];
+    std::snprintf(line, sizeof line, "Last Cone: x = %d, z = %d\n", x, z);
+    WriteDebugLog(line);
+    const CAR_STATE& car = Cars[PLAYER_CAR];
+    std::snprintf(line, sizeof line, "End Car Position: x = %d, z = %d\n", car.position[0], car.position[2]);
+    WriteDebugLog(line);
 }

@@ -27,6 +27,20 @@ extern int32_t RecordedConeCount;
 // The trail test: every cone drawn with the test model, none ever hit.
 extern int32_t TrailTestMode;
 
+// The trail recorder, a developer's tool: while RecordTrail is set (with the debug keys) a game
+// writes "TRAIL.DAT" along the player's drive, F5 starting the cones and F6 pausing them, a cone
+// every TrailConeInterval + 1 ticks (at least every 2), at most TRAIL_LAST_CONE of them.
+extern int32_t RecordTrail;
+extern int32_t TrailConeInterval;
+constexpr int32_t TRAIL_CONE_INTERVAL = 24;
+// Opens the file the cones go to; 0 (logged) when it cannot be made.
+int OpenTrailRecording();
+// One tick of the recorder.
+void RecordTrailCone();
+// Ends the file and puts it in place, logging its last cone and where the car ended; a game
+// that recorded no cone leaves the old file as it was.
+void FinishTrailRecording();
+
 // 1 when the trail was read.
 int LoadTrail(const char* path);
 int LoadDefaultTrail();

@@ -4,19 +4,26 @@
 
 #include "Engine/3dfx/screen.h"
 #include "frontend/config.h"
+#include "frontend/gvars.h"
 #include "interface/pause.h"
+#include "platform/debug.h"
 #include "platform/debugtext.h"
 #include "platform/gameloop.h"
 #include "platform/gamesteps.h"
 #include "platform/input.h"
 #include "platform/maths.h"
 #include "vehicles/cameras.h"
+#include "vehicles/cars.h"
+#include "vehicles/cops.h"
 #include "world/map.h"
 
 // DirectInput scan codes.
 constexpr uint8_t SCAN_ESCAPE = 1;
 constexpr uint8_t SCAN_MINUS = 12;
 constexpr uint8_t SCAN_EQUALS = 13;
+constexpr uint8_t SCAN_F9 = 67;
+constexpr uint8_t SCAN_F10 = 68;
+constexpr uint8_t SCAN_F11 = 87;
 constexpr uint8_t SCAN_F12 = 88;
 
 // KEY_BINDINGS slots.
@@ -68,12 +75,20 @@ static void HandleDistanceKeys() {
     }
 }
 
+// F9 puts the car back on its wheels, F10 switches car collisions, F11 the cops' grid and routes.
+static void HandleDebugKeys() {
+    if (IsKeyHit(SCAN_F9)) GAME_STEP(ResetCurrentCar());
+    if (IsKeyHit(SCAN_F10)) CarCollisionsOff = CarCollisionsOff ? 0 : 1;
+    if (IsKeyHit(SCAN_F11)) ShowCopRoutes = ShowCopRoutes ? 0 : 1;
+}
+
 void HandleSystemKeys() {
     if (IsKeyHeld(SCAN_MINUS)) GAME_STEP(ShrinkViewWindow());
     if (IsKeyHeld(SCAN_EQUALS)) GAME_STEP(GrowViewWindow());
     if (IsKeyHit(SCAN_F12)) GAME_STEP(SaveScreenshot());
     if (GamePaused == 1) return;
     if (IsKeyHit(SCAN_ESCAPE) && GetDirectorMode() == 0) GAME_STEP(RequestPause(1));
+    if (DebugKeys) HandleDebugKeys();
     HandleCameraKeys();
     HandleDistanceKeys();
 }

@@ -38,6 +38,7 @@
 #include "vehicles/cameras.h"
 #include "vehicles/cars.h"
 #include "vehicles/controls.h"
+#include "vehicles/road_debug.h"
 #include "vehicles/roadusers.h"
 #include "vehicles/script_cars.h"
 #include "world/daynight.h"
@@ -267,6 +268,7 @@ static void RunWorldTick() {
     MoveCars();
     if (WorldMoves()) GAME_STEP(UpdateMission());
     GAME_STEP(CheckTrailCones(TrailCones));
+    if (RecordTrail) GAME_STEP(RecordTrailCone());
     GAME_STEP(StepMarkerPulse());
     GAME_STEP(UpdateChecklistTicks());
     if (!FlyByActive) TickCounter++;
@@ -375,6 +377,7 @@ static void DrawViewOverlays() {
     if (!FlyByActive) GAME_STEP(DrawHud());
     if (ReplayMode != 0) GAME_STEP(DrawRecordIndicator());
     GAME_STEP(DrawDirectorOverlay());
+    if (ShowCopRoutes) GAME_STEP(DrawCopDebugViews());
 }
 
 static void DrawScreenText() {

@@ -54,12 +54,13 @@ constexpr int32_t THUNDER_LEAD_TICKS = 15;
 constexpr int32_t THUNDER_PITCH = 11904;
 constexpr int32_t THUNDER_PITCH_SPREAD = 0x1fff;
 
-// ---- Reads of state not built yet ----
+// ---- What the sounds read of the traffic and the police ----
 
-// The cop slot of a car and its lights' rate, from the police (this file keeps its own
-// constants, so it takes the two declarations rather than their headers).
+// The cop slot of a car, its lights' rate and the hit mark of its traffic slot (this file keeps
+// its own constants, so it takes the declarations rather than their headers).
 int GetCopSlot(int32_t car);
 float GetCopLightRate(int32_t index);
+int IsTrafficSlotHit(int32_t car);
 
 static bool IsTrafficSlot(int slot) { return slot >= 0 && slot < TRAFFIC_SLOT_COUNT; }
 
@@ -82,7 +83,7 @@ static constexpr GAME_SOUND_READS DefaultReads = {
             const int number = GetCopSlot(slot + 1);
             return number > 0 ? GetCopLightRate(number - 1) : 0.0f;
         },
-    .IsTrafficCarHit = [](int) { return 0; },
+    .IsTrafficCarHit = [](int slot) { return IsTrafficSlot(slot) && IsTrafficSlotHit(slot + 1) ? 1 : 0; },
     .IsSheltered = [](float, float, float) { return 0; },
 };
 constinit const GAME_SOUND_READS DefaultGameSoundReads = DefaultReads;

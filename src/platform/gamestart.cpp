@@ -32,6 +32,7 @@
 #include "missions/interview.h"
 #include "missions/modes.h"
 #include "missions/runtime.h"
+#include "missions/trail.h"
 #include "platform/cdaudio.h"
 #include "platform/debugtext.h"
 #include "platform/file.h"
@@ -313,7 +314,8 @@ static void SetUpLevelPlay() {
     TickCounter = 0;
     if (ReplayMode == 2) GAME_STEP(LoadUserPads());
     WetGripLoss = Raining || Snowing ? WET_GRIP_LOSS : 0;
-    if (ChasePlayback) MaxPedestrians = CHASE_PEDESTRIANS;
+    // A chase has the pedestrians it was recorded with, recording it or playing it back.
+    if (ChasePlayback || ChaseRecording) MaxPedestrians = CHASE_PEDESTRIANS;
     GAME_STEP(InitPedestrians());
     if (GetDirectorMode() == 0) GAME_STEP(StartMissionFlyBy());
     GAME_STEP(InitMapRegions());
@@ -395,6 +397,7 @@ static void FinishGameStart() {
     GAME_STEP(SetupFog());
     StartReplayRecording();
     if (CreditsActive) GAME_STEP(InitCredits());
+    if (RecordTrail) GAME_STEP(OpenTrailRecording());
     if (ChasePlayback && !TrainingGame && !InterviewActive && MissionState.Timer)
         GAME_STEP(SetMissionTimer(MissionState.Timer, ChaseFrameCount));
     if (CdMusicEnabled) GAME_STEP(PlayCDTrack(CurrentCity + CD_TRACK_OF_CITY));
@@ -494,6 +497,7 @@ static void LogGameLength() {
 
 void EndGame() {
     LogGameLength();
+    if (RecordTrail) GAME_STEP(FinishTrailRecording());
     ResetPlayerCarForStore();
     GAME_STEP(WriteStartPosition());
     GAME_STEP(FreePagePalettes());

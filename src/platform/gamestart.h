@@ -11,6 +11,7 @@ constexpr int CITY_COUNT = 7;
 constexpr int32_t CITY_LOS_ANGELES = 2;
 constexpr int32_t CITY_INTERVIEW = 4;
 constexpr int32_t CITY_TRAINING = 5;
+constexpr int32_t GAME_MODE_PLAYING = 0;  // a live game, recorded
 constexpr int32_t GAME_MODE_WATCHING = 4;
 constexpr int32_t GAME_MODE_DIRECTOR = 5;
 constexpr const char* START_POSITION_FILE = "STARTPOS.X";

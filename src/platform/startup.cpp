@@ -12,8 +12,10 @@
 #include "frontend/frontend.h"
 #include "frontend/gvars.h"
 #include "host/files.h"
+#include "host/host.h"
 #include "interface/Director.h"
 #include "interface/DirectorStorage.h"
+#include "missions/trail.h"
 #include "platform/cdaudio.h"
 #include "platform/debug.h"
 #include "platform/general.h"
@@ -100,7 +102,9 @@ static void StartUp(HINSTANCE instance, int showCommand) {
     InitSystems();
     InstallExceptionFilter();
     DebugInfoOff = 1;
-    DebugKeys = 0;
+    // The debug keys stay off unless the developer's switch asks for them.
+    DebugKeys = IsHostDebugKeysRequested();
+    RecordTrail = DebugKeys;
 }
 
 static void ShutDown() {

@@ -6,6 +6,7 @@
 #include "Engine/3dfx/render.h"
 #include "Engine/3dfx/screen.h"
 #include "Engine/3dfx/texture_cache.h"
+#include "Engine/3dfx/transform.h"
 #include "platform/draw2d.h"
 #include "vehicles/chopper.h"
 #include "world/textures.h"
@@ -46,10 +47,11 @@ static bool ShellVertex(const SHELL& s, int n, int j, const TEXTURE_DETAIL* smok
     CurrentMatrix = &CameraMatrix;
     ApplyMatrix(&p);
     if (p.z < SHELL_NEAR) return false;
-    const float oow = ReciprocalTable[ReciprocalIndex(p.z)], scale = FocalLength * oow;
+    const TRANSFORMED_VERTEX point = ProjectViewPoint(p.x, p.y, p.z);
+    const float oow = point.oow;
     *out = GrVertex{};
-    out->x = p.x * scale + SnapScreenCentre.x - SNAP_BIAS;
-    out->y = p.y * scale + SnapScreenCentre.y - SNAP_BIAS;
+    out->x = point.x;
+    out->y = point.y;
     out->oow = oow;
     const int32_t k = std::abs(3 - n);
     out->r = float(std::max(0, s.r - 20 * k));

@@ -5,6 +5,7 @@
 #include "Engine/3dfx/lights.h"
 #include "Engine/3dfx/render.h"
 #include "Engine/3dfx/screen.h"
+#include "Engine/3dfx/transform.h"
 #include "Engine/polygon/polygons.h"
 #include "frontend/config.h"
 #include "frontend/gvars.h"
@@ -50,9 +51,11 @@ static SHADOW_POINT ViewPoint(float x, float groundHeight, float z, const MATRIX
 
 static GrVertex Project(const SHADOW_POINT& p, float u, float v) {
     GrVertex out{};
-    const float w = ReciprocalTable[ReciprocalIndex(p.z + 0.5f)];
-    out.x = (p.x * w * FocalLength + SnapScreenCentre.x) - SNAP_BIAS;
-    out.y = (p.y * w * FocalLength + SnapScreenCentre.y) - SNAP_BIAS;
+    // The depth rounded to the nearest table entry.
+    const TRANSFORMED_VERTEX point = ProjectViewPoint(p.x, p.y, p.z + 0.5f);
+    const float w = point.oow;
+    out.x = point.x;
+    out.y = point.y;
     out.oow = w;
     out.r = out.g = out.b = ShadowColour;
     out.a = 255.0f;

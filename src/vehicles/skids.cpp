@@ -7,6 +7,7 @@
 #include "Engine/3dfx/render.h"
 #include "Engine/3dfx/screen.h"
 #include "Engine/3dfx/texture_cache.h"
+#include "Engine/3dfx/transform.h"
 #include "Engine/polygon/polygons.h"
 #include "frontend/config.h"
 #include "frontend/gvars.h"
@@ -276,10 +277,11 @@ static bool ProjectSkidCorner(const VECTOR& corner, bool reachTest, bool farTest
     if (reachTest && (v.x < -SKID_REACH || v.x > SKID_REACH || v.z < -SKID_REACH || v.z > SKID_REACH)) return false;
     ApplyMatrixTransposed(&v);
     if (v.z <= SKID_NEAR || (farTest && v.z > SKID_FAR)) return false;
-    const float w = ReciprocalTable[ReciprocalIndex(v.z + 0.5f)];
-    out->x = (v.x * w * FocalLength + SnapScreenCentre.x) - SNAP_BIAS;
-    out->y = (v.y * w * FocalLength + SnapScreenCentre.y) - SNAP_BIAS;
-    out->oow = w;
+    // The depth rounded to the nearest table entry.
+    const TRANSFORMED_VERTEX point = ProjectViewPoint(v.x, v.y, v.z + 0.5f);
+    out->x = point.x;
+    out->y = point.y;
+    out->oow = point.oow;
     out->ooz = 0.0f;
     out->z = 0.0f;
     out->a = 255.0f;

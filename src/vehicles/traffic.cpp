@@ -155,6 +155,28 @@ void MakeCopFromTraffic(int32_t slot) {
     CopRequest = 0;
 }
 
+int CanAddCop() { return ActiveCopCount < COP_SLOT_COUNT ? 1 : 0; }
+
+int AddCopCar(int32_t slot) {
+    if (slot < 0 || slot >= TRAFFIC_SLOT_COUNT || TrafficSlots[slot].copSlot != 0 || !GiveCopSlot(slot)) return 0;
+    CopRespawnTimer = 0;
+    return 1;
+}
+
+// The car drives on as a plain car: one that was chasing goes back to ordinary driving, since
+// the cop's routine has no record to drive it by. With the last cop gone a pursuit still running
+// is lost at the next sighting.
+void RemoveCop(int32_t slot) {
+    if (slot < 0 || slot >= TRAFFIC_SLOT_RECORDS) return;
+    TRAFFIC_SLOT& s = TrafficSlots[slot];
+    if (s.copSlot == 0) return;
+    ReleaseCopRecord(s.copSlot - 1);
+    s.copSlot = 0;
+    if (s.control == CONTROL_COP) s.control = CONTROL_DRIVING;
+    ActiveCopCount--;
+    if (ActiveCopCount == 0 && LostSightTicks < LOST_SIGHT_LIMIT) LostSightTicks = LOST_SIGHT_LIMIT;
+}
+
 void SpinCopLights() {
     if (SirenOn) PlayerSirenAngle = (PlayerSirenAngle + 512) & 0xfff;
     const int slots = IsChaseMode() ? TRAFFIC_SLOT_RECORDS : TRAFFIC_SLOT_COUNT;

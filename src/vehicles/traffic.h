@@ -181,6 +181,13 @@ int32_t GetPlayerLaneIndex(int32_t direction);
 // Binds cop record copIndex (0..7, the cop-slot number - 1) to a car with the lights at rate 1.
 void InitCopState(CAR_STATE* car, int32_t copIndex);
 void MakeCopFromTraffic(int32_t slot);
+// 1 while fewer than eight cops are about.
+int CanAddCop();
+// A cop record for the slot's car, which becomes a police car; the respawn timer starts again.
+// 0 when the slot holds a cop already or no record is free.
+int AddCopCar(int32_t slot);
+// The slot's car gives its cop record back.
+void RemoveCop(int32_t slot);
 void SpinCopLights();
 
 // ---- Mission-script cars --------------------------------------------------------------------

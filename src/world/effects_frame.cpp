@@ -7,6 +7,7 @@
 #include "Engine/polygon/polygons.h"
 #include "frontend/config.h"
 #include "frontend/gvars.h"
+#include "interface/chases.h"
 #include "interface/pause.h"
 #include "platform/maths.h"
 #include "vehicles/car_models.h"
@@ -112,6 +113,7 @@ void BuildShapeTables() {
 // ---- Frame entry points --------------------------------------------------------------------
 
 void InitEffects() {
+    ResetKeyFrames();
     SpriteCameraMode = 0;
     LoadEffectTextures();
     InitEffectSlots();

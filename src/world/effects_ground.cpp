@@ -8,6 +8,7 @@
 #include "Engine/3dfx/render.h"
 #include "Engine/3dfx/screen.h"
 #include "Engine/3dfx/texture_cache.h"
+#include "Engine/3dfx/transform.h"
 #include "Engine/polygon/polygons.h"
 #include "frontend/gvars.h"
 #include "platform/maths.h"
@@ -121,14 +122,8 @@ static void DrawGroundQuad(GROUND_QUAD* polygon, const float (&corner)[4][3], in
             f = m < 0 ? 1.0f : m > 4760.0f ? 0.0f : 1.0f - m / 4760.0f;
         }
         SetGroundColour(polygon, colour[0] * f, colour[1] * f, colour[2] * f);
-        // The vertices are already in view space: project them as they are.
-        static const MATRIX Identity = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
-        CurrentMatrix = &Identity;
-        const float translation[3] = {TransformTranslation[0], TransformTranslation[1], TransformTranslation[2]};
-        TransformTranslation[0] = TransformTranslation[1] = TransformTranslation[2] = 0.0f;
         if (!near)
-            for (int i = 0; i < 4; i++) TransformProjectSnapped(&TransformedVertices[i]);
-        SetTransformTranslation(translation);
+            for (int i = 0; i < 4; i++) ProjectPoint(&TransformedVertices[i]);
         CurrentPolygon = polygon->bytes;
         NeedsScreenClip = 1;
         RoutinesForClipMode(near ? 1 : 0)[QUAD_TYPE](blend);

@@ -12,6 +12,7 @@
 #include "platform/gameloop.h"
 #include "platform/maths.h"
 #include "vehicles/cameras.h"
+#include "world/car_lights.h"
 #include "world/effects.h"
 #include "world/lighting.h"
 #include "world/sprites.h"
@@ -60,6 +61,12 @@ void UpdateLampFlares() {
     for (TRAIL_SLOT& slot : LampTrails) slot.inUse = 0;
 }
 
+void ClearLampFlareLists() {
+    LampSpriteCount = 0;
+    LampTrailKeyCount = 0;
+    for (TRAIL_SLOT& slot : LampTrails) slot.inUse = 0;
+}
+
 void ClearLightTrails() {
     for (int car = 0; car < 66; car++)
         for (int i = 0; i < CAR_TRAIL_SLOTS; i++) {
@@ -102,7 +109,7 @@ static bool BuildLightQuad(LIGHT_QUAD* q, const float view[3], const float (&cor
     for (int i = 0; i < 4; i++) {
         float x = view[0] + corner[i][0];
         if (MirrorPass) x = -x;
-        ProjectSpriteVertex(&q->v[i], x, view[1] + corner[i][1], q->r);
+        ProjectSpriteVertex(&q->v[i], x, view[1] + corner[i][1], z);
     }
     return true;
 }

@@ -90,6 +90,9 @@ int32_t AddLampFlare(uint32_t key);
 void UpdateLampFlares();
 // Forgets every trail.
 void ClearLightTrails();
+// Empties the lamp sprites drawn this frame and the lamps waiting for a trail slot; the slots
+// themselves and their trails stay.
+void ClearLampFlareLists();
 
 void DrawReversingLightSprite(SPRITE_LINK* entry);
 void DrawRearLightSprite(SPRITE_LINK* entry);

@@ -20,6 +20,7 @@
 #include "world/mapdraw.h"
 #include "world/models.h"
 #include "world/regions.h"
+#include "world/roadbits.h"
 #include "world/sprites.h"
 
 BIRD Birds[BIRD_LIMIT];
@@ -96,6 +97,32 @@ void SpawnAmbientLitter() {
         const int32_t kind = (model && (model->flags & MODEL_LEAF_SOURCE)) ? 1 : (rand() & 3) + 2;
         SpawnLitter(point, count, kind);
     }
+}
+
+constexpr float LITTER_AHEAD_DISTANCE = 10000.0f;
+constexpr int32_t LITTER_AHEAD_TURN = 100;
+constexpr int32_t LITTER_AHEAD_MOST_IN_USE = 80;
+
+// The surface model of the road cell under a point, when the cell has one.
+static const MODEL* GetCellSurfaceModel(int32_t x, int32_t z) {
+    CELL_INFO_FIELDS fields{};
+    if (!SplitCellInfo(GetCellInfo(x, z), &fields) || fields.patch >= MODEL_TABLE_SIZE) return nullptr;
+    return ModelTable[fields.patch];
+}
+
+void SpawnLitterAhead(int32_t car) {
+    if (car < 0 || car >= CAR_COUNT || LitterInUse >= LITTER_AHEAD_MOST_IN_USE) return;
+    const CAR_STATE& c = Cars[car];
+    const int32_t angle = c.heading + ((TickCounter & 1) ? -LITTER_AHEAD_TURN : LITTER_AHEAD_TURN);
+    VECTOR at{float(c.position[0]) + GetSine(angle) * LITTER_AHEAD_DISTANCE, 0.0f,
+              float(c.position[2]) + GetCosine(angle) * LITTER_AHEAD_DISTANCE, 0.0f};
+    const int32_t x = int32_t(at.x), z = int32_t(at.z);
+    const uint16_t id = GetRoadAtPosition(x, z);
+    if (IsRoadNumberId(id) || IsJunctionId(id)) return;
+    const MODEL* surface = GetCellSurfaceModel(x, z);
+    if (!surface || !(surface->flags & MODEL_LEAF_SOURCE)) return;
+    const int32_t point[3] = {x, -GetGroundHeight(&at), z};
+    SpawnLitter(point, rand() & 7, 1);
 }
 
 void KickLeaves(const int32_t position[3]) {
@@ -192,7 +219,7 @@ static VECTOR ToView(float x, float y, float z) {
 // A view-space point projected with its own depth, coloured and textured.
 static GrVertex Corner(const VECTOR& v, const uint8_t* rgb, float u, float t) {
     GrVertex out;
-    ProjectSpriteVertex(&out, v.x, v.y, SpriteReciprocal(v.z));
+    ProjectSpriteVertex(&out, v.x, v.y, v.z);
     SetSpriteColour(&out, rgb[0], rgb[1], rgb[2]);
     SetSpriteTexel(&out, u, t);
     return out;

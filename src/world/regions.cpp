@@ -11,6 +11,7 @@
 #include "platform/maths.h"
 #include "vehicles/cars.h"
 #include "world/cells_bytes.h"
+#include "world/light_sprites.h"
 #include "world/roadbits.h"
 
 MAP_HEADER MapHeader;
@@ -245,6 +246,7 @@ void UpdateMapFocus(int draw) {
 }
 
 void InitMapRegions() {
+    ClearLampFlareLists();
     CameraMapPosition.region = FocusMapPosition.region = -1;
     UpdateMapPositions();
     EmptyRegionSlots();

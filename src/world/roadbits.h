@@ -299,3 +299,11 @@ int FindRoadAlongAxis(int32_t x, int32_t z, int axis);
 bool IsRoadOnMinorAxis(int road);
 // 1 with LaneRect the road's cells whose lanes run in the direction; 0 for the other axis.
 int GetRoadLaneRect(int road, uint8_t direction);
+// GetRoadLaneRect with LaneRect in grid columns and rows instead of centred cells.
+int GetRoadLaneGridRect(int road, uint8_t direction);
+// The road under a car; on a junction cell the junction's arm the car's heading faces. -1 for
+// no road (or an arm without one).
+int GetCarRoad(int car);
+constexpr uint8_t NO_JUNCTION_EXIT = 255;
+// The arm 0..3 of the junction that is the road, NO_JUNCTION_EXIT when none is.
+uint8_t GetJunctionExit(int junction, int road);

@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstdint>
 
+#include "vehicles/cars.h"
 #include "world/roadbits.h"
 
 constexpr int32_t DISTANCE_UNKNOWN = 0x7fffffff;
@@ -144,6 +145,43 @@ int GetRoadLaneRect(int road, uint8_t direction) {
             break;
     }
     return 1;
+}
+
+// A centred cell's grid column and row: where the cell's centre falls on the grid.
+static int32_t GridColumnOf(int32_t centred) {
+    return ClampToInt32((int64_t(centred) * ROAD_CELL_SIZE + RoadHalfWidth + ROAD_CELL_HALF) / ROAD_CELL_SIZE);
+}
+static int32_t GridRowOf(int32_t centred) {
+    return ClampToInt32((int64_t(RoadHalfDepth) + int64_t(centred) * ROAD_CELL_SIZE + ROAD_CELL_HALF) / ROAD_CELL_SIZE);
+}
+
+int GetRoadLaneGridRect(int road, uint8_t direction) {
+    if (!GetRoadLaneRect(road, direction)) return 0;
+    LaneRect = LANE_RECT{GridColumnOf(LaneRect.x0), GridRowOf(LaneRect.z0), GridColumnOf(LaneRect.x1),
+                         GridRowOf(LaneRect.z1)};
+    return 1;
+}
+
+// ---- Roads under cars and junction exits ---------------------------------------------------
+
+uint8_t GetJunctionExit(int junction, int road) {
+    if (!IsJunctionNumber(junction) || !IsRoadNumber(road)) return NO_JUNCTION_EXIT;
+    for (uint8_t arm = 0; arm < 4; arm++)
+        if (Junctions[junction].arms[arm].road == road) return arm;
+    return NO_JUNCTION_EXIT;
+}
+
+int GetCarRoad(int car) {
+    if (car < 0 || car >= CAR_COUNT) return -1;
+    const CAR_STATE& state = Cars[car];
+    const uint16_t id = GetRoadAtPosition(state.position[0], state.position[2]);
+    if (IsJunctionId(id)) {
+        const int32_t junction = id & ROAD_ID_JUNCTION_MASK;
+        if (!IsJunctionNumber(junction)) return -1;
+        const int facing = ((state.heading + 512) >> 10) & 3;
+        return Junctions[junction].arms[facing].road;
+    }
+    return IsRoadNumberId(id) && IsRoadNumber(id) ? id : -1;
 }
 
 // ---- The next road across ------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "frontend/config.h"
+#include "platform/draw2d.h"
 #include "platform/general.h"
 
 VIEW_SPAN_TABLE* FrustumSpans;
@@ -114,4 +115,17 @@ void FreeMirror() {
     if (ActiveSpanTable == MirrorSpanTable) ActiveSpanTable = nullptr;
     FreeMemory(MirrorSpanTable);
     MirrorSpanTable = nullptr;
+}
+
+constexpr int DEBUG_CELL_PIXELS = 10;
+constexpr uint32_t DEBUG_CELL_COLOUR = 0xffffff;
+
+void DrawViewSpansDebug(const VIEW_SPANS* record, int x, int y) {
+    if (!record) return;
+    for (int row = 0; row < VIEW_SPAN_SIDE; row++) {
+        const VIEW_SPAN_RUN& run = record->rows[row];
+        if (run.first == -1 || run.count <= 0 || !RunInWindow(run)) continue;
+        DrawSolidRect(float(x + run.first * DEBUG_CELL_PIXELS), float(y + row * DEBUG_CELL_PIXELS),
+                      float(run.count * DEBUG_CELL_PIXELS), float(DEBUG_CELL_PIXELS), DEBUG_CELL_COLOUR);
+    }
 }

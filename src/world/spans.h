@@ -36,3 +36,7 @@ void BuildDrawSpans();
 // it cannot be allocated, 0 without a frustum table.
 int InitMirror(float radius);
 void FreeMirror();
+// A record's runs on the screen for looking at a table: each row's run as one white rectangle,
+// 10 x 10 pixels per cell, the window's top-left cell at (x, y). Runs that leave the window are
+// not drawn. The game does not call it.
+void DrawViewSpansDebug(const VIEW_SPANS* record, int x, int y);

@@ -6,6 +6,7 @@
 
 #include "Engine/3dfx/render.h"
 #include "Engine/3dfx/screen.h"
+#include "Engine/3dfx/transform.h"
 #include "Engine/polygon/polygons.h"
 #include "frontend/gvars.h"
 #include "platform/maths.h"
@@ -113,12 +114,12 @@ bool SelectEffectTexture(const EFFECT_TEXTURE* texture) { return SelectPolygonTe
 
 float SpriteReciprocal(float depth) { return ReciprocalTable[ReciprocalIndex(depth)]; }
 
-void ProjectSpriteVertex(GrVertex* out, float x, float y, float r) {
-    const float k = FocalLength * r;
+void ProjectSpriteVertex(GrVertex* out, float x, float y, float depth) {
+    const TRANSFORMED_VERTEX point = ProjectViewPoint(x, y, depth);
     *out = GrVertex{};
-    out->x = x * k + SnapScreenCentre.x - SNAP_BIAS;
-    out->y = y * k + SnapScreenCentre.y - SNAP_BIAS;
-    out->oow = r;
+    out->x = point.x;
+    out->y = point.y;
+    out->oow = point.oow;
     out->a = 255.0f;
 }
 
@@ -151,9 +152,8 @@ static bool DrawParticleQuad(const SMOKE_PARTICLE* p, float red, float green, fl
     const float cy[4] = {y - s, y - s, y, y};
     if (MirrorPass)
         for (float& c : cx) c = -c;
-    const float r = SpriteReciprocal(z);
     GrVertex v[4];
-    for (int i = 0; i < 4; i++) ProjectSpriteVertex(&v[i], cx[i], cy[i], r);
+    for (int i = 0; i < 4; i++) ProjectSpriteVertex(&v[i], cx[i], cy[i], z);
     if (std::fabs(v[1].x - v[0].x) > 320.0f) return false;
     SelectEffectTexture(SmokeTexture);
     const EFFECT_TEXTURE& t = *SmokeTexture;
@@ -235,12 +235,11 @@ void DrawSparkSprite(SPRITE_LINK* entry) {
     VECTOR old{p->motionC[0] - CameraPosition.x, p->motionC[1] - CameraPosition.y, p->motionC[2] - CameraPosition.z,
                0.0f};
     ApplyMatrixTransposed(&old);
-    const float r = SpriteReciprocal(z), ro = SpriteReciprocal(old.z);
     GrVertex a, b, c, d;
-    ProjectSpriteVertex(&a, p->view[0], p->view[1], r);
-    ProjectSpriteVertex(&b, p->view[0] + 5.0f, p->view[1], r);
-    ProjectSpriteVertex(&c, old.x, old.y, ro);
-    ProjectSpriteVertex(&d, old.x + 10.0f, old.y, ro);
+    ProjectSpriteVertex(&a, p->view[0], p->view[1], z);
+    ProjectSpriteVertex(&b, p->view[0] + 5.0f, p->view[1], z);
+    ProjectSpriteVertex(&c, old.x, old.y, old.z);
+    ProjectSpriteVertex(&d, old.x + 10.0f, old.y, old.z);
     if (std::fabs(b.x - a.x) > 320.0f) return;
     const float i = float(p->intensity);
     const int32_t kind = p->size;

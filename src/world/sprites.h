@@ -39,8 +39,8 @@ void DrawSparkSprite(SPRITE_LINK* entry);
 void SetSpriteBlend(int mode);
 // Texture times colour with the texture's page; false when the page is not resident.
 bool SelectEffectTexture(const EFFECT_TEXTURE* texture);
-// A view-space point on the screen with the reciprocal r: x and y set, oow = r.
-void ProjectSpriteVertex(GrVertex* out, float x, float y, float r);
+// A view-space point on the screen: x and y set, oow the reciprocal of the depth.
+void ProjectSpriteVertex(GrVertex* out, float x, float y, float depth);
 // The reciprocal-table entry of a view depth.
 float SpriteReciprocal(float depth);
 // Colour held inside 0..255.

@@ -178,6 +178,41 @@ TEST_F(BackendTest, ASampleLostToAnotherProgramIsLoadedAgainFromItsFile) {
     EXPECT_EQ(IsVoiceActive(5), 0);
 }
 
+// A buffer of the tone lost to another program plays again once it is restored from the wave
+// file's image, holding the tone's bytes; a refused image leaves it restored but silent.
+TEST_F(BackendTest, ALostWaveBufferIsRestoredAndRefilledFromItsImage) {
+    EnumerateSoundDevices();
+    ASSERT_EQ(InitSound(0, 0, 1), 1);
+    const std::string image = ReadBytes("TONE.WAV");
+    const auto* bytes = reinterpret_cast<const uint8_t*>(image.data());
+    WAVE_IMAGE wave{};
+    ASSERT_EQ(ParseWaveImage(bytes, image.size(), &wave), WAVE_OK);
+    IDirectSoundBuffer* buffer = CreateWaveBuffer(SoundBackend.directSound, wave, 0);
+    ASSERT_NE(buffer, nullptr);
+    const auto Contents = [&] {
+        void *first = nullptr, *second = nullptr;
+        DWORD firstBytes = 0, secondBytes = 0;
+        if (buffer->Lock(0, wave.length, &first, &firstBytes, &second, &secondBytes, 0) < 0) return std::string();
+        std::string held(static_cast<const char*>(first), firstBytes);
+        buffer->Unlock(first, firstBytes, second, secondBytes);
+        return held;
+    };
+    const std::string tone(reinterpret_cast<const char*>(wave.data), wave.length);
+
+    LoseHostSoundBuffers();
+    EXPECT_EQ(buffer->Play(0, 0, 0), DSERR_BUFFERLOST);
+    EXPECT_EQ(RestoreWaveBuffer(buffer, bytes, image.size()), 1);
+    EXPECT_EQ(Contents(), tone);
+    EXPECT_EQ(buffer->Play(0, 0, 0), DS_OK);
+    buffer->Stop();
+
+    LoseHostSoundBuffers();
+    EXPECT_EQ(RestoreWaveBuffer(buffer, bytes, 20), 0) << "a cut image is refused";
+    EXPECT_EQ(Contents(), std::string(wave.length, '\0')) << "the memory is back, without the sound";
+    EXPECT_EQ(RestoreWaveBuffer(nullptr, bytes, image.size()), 0);
+    buffer->Release();
+}
+
 TEST_F(BackendTest, TheVoiceOperationsPassOverVoicesWithoutBuffersAndOutOfRange) {
     EnumerateSoundDevices();
     ASSERT_EQ(InitSound(0, 0, 0), 1);

@@ -89,6 +89,62 @@ TEST_F(TransformTest, TheDepthIndexIsTruncatedAndHeldInsideTheTable) {
     }
 }
 
+// The direct twins turn by M itself: the quarter turn that the transposed transform takes one
+// way takes the point the other way, and the projection is the snapped one.
+TEST_F(TransformTest, TheDirectTwinsApplyTheMatrixItselfAndTheTranslation) {
+    const MATRIX quarterTurn = {{{0, 1, 0}, {-1, 0, 0}, {0, 0, 1}}};
+    const float translation[3] = {1, 2, 3};
+    CurrentMatrix = &quarterTurn;
+    SetTransformTranslation(translation);
+    TRANSFORMED_VERTEX vertex = At(10, 20, 30);
+    vertex.oow = 0.5f;
+    TransformVertexDirect(&vertex);
+    EXPECT_EQ(vertex.x, 21.0f);
+    EXPECT_EQ(vertex.y, -8.0f);
+    EXPECT_EQ(vertex.z, 33.0f);
+    EXPECT_EQ(vertex.stamp, TransformStamp);
+    EXPECT_EQ(vertex.oow, 0.5f);
+
+    // Turned to (100, 50, 1000) before the projection: the first case of the snapping test.
+    const float none[3] = {0, 0, 0};
+    SetTransformTranslation(none);
+    TRANSFORMED_VERTEX projected = At(-50, 100, 1000);
+    projected.stamp = -7;
+    TransformProjectDirect(&projected);
+    EXPECT_EQ(projected.x, 435.125f);
+    EXPECT_EQ(projected.y, 297.5f);
+    EXPECT_EQ(projected.cameraX, 100.0f);
+    EXPECT_EQ(projected.cameraY, 50.0f);
+    EXPECT_EQ(projected.z, 1000.0f);
+    EXPECT_EQ(projected.oow, ReciprocalTable[1000]);
+    EXPECT_EQ(projected.stamp, TransformStamp);
+}
+
+// A point already in view space lands where the snapped transform puts the same point under an
+// identity matrix, with the same depth entry; its stamp stays as it was.
+TEST_F(TransformTest, ProjectPointPutsAViewSpacePointWhereTheSnappedTransformWould) {
+    const float points[][3] = {{100, 50, 1000}, {-40, 30, 100}, {0, 0, 5000}, {-1234.5f, 777.25f, 999.9f},
+                               {3, -4, 70000}, {8, 9, 0.25f}};
+    for (const auto& p : points) {
+        TRANSFORMED_VERTEX expected = At(p[0], p[1], p[2]);
+        TransformProjectSnapped(&expected);
+        TRANSFORMED_VERTEX point = At(p[0], p[1], p[2]);
+        point.stamp = -7;
+        ProjectPoint(&point);
+        EXPECT_EQ(point.x, expected.x) << p[0] << "," << p[1] << "," << p[2];
+        EXPECT_EQ(point.y, expected.y) << p[0] << "," << p[1] << "," << p[2];
+        EXPECT_EQ(point.oow, ReciprocalTable[ReciprocalIndex(p[2])]);
+        EXPECT_EQ(point.cameraX, p[0]);
+        EXPECT_EQ(point.cameraY, p[1]);
+        EXPECT_EQ(point.z, p[2]);
+        EXPECT_EQ(point.stamp, -7) << "the stamp is the caller's";
+        const TRANSFORMED_VERTEX made = ProjectViewPoint(p[0], p[1], p[2]);
+        EXPECT_EQ(made.x, point.x);
+        EXPECT_EQ(made.y, point.y);
+        EXPECT_EQ(made.oow, point.oow);
+    }
+}
+
 TEST_F(TransformTest, TheFocalFactorIsTheSixHundredFortyWideLengthScaledToTheScreenAndWindow) {
     CloseScreen();
     ScreenWidth = 800;

@@ -11,7 +11,9 @@
 #include "datakit/ladder.h"
 #include "frontend/config.h"
 #include "frontend/credits.h"
+#include "frontend/frontend.h"
 #include "frontend/gameselect.h"
+#include "missions/modes.h"
 #include "frontend/gvars.h"
 #include "frontend/ladder.h"
 #include "frontend/rungame.h"
@@ -193,12 +195,16 @@ void PlayScriptedGame(const std::string& what) {
     GameMode = result.mode;
 }
 
+uint32_t CareerCarPlayed;
+
 void PlayMission() {
+    CareerCarPlayed = CareerCar;
     PlayScriptedGame((GameSelection.type == GAME_TYPE_FREE_DRIVE ? "drive " : "mission ") +
                      std::to_string(MissionNumber) + " city " + std::to_string(CurrentCity));
 }
 void PlayMovie(int32_t movie) { Played.push_back("movie " + std::to_string(movie)); }
-void PlayInterview() { PlayScriptedGame("interview"); }
+// The game reads InterviewActive for the interview's start, HUD, pause page, lights and speech.
+void PlayInterview() { PlayScriptedGame(InterviewActive ? "interview" : "a game that is not the interview"); }
 void RollCredits() { Played.push_back("credits"); }
 int ChooseInMotel(ROOM_OPTION*) {
     Played.push_back("motel");
@@ -307,7 +313,7 @@ TEST_F(CareerTest, TheInterviewPlaysOrIsSkippedByTheCheat) {
     Results = {{OBJECTIVE_FAILED}, {OBJECTIVE_ENDED}};
     EXPECT_EQ(Run("MISSION 1\nINTERVIEW\nIFOK\nMISSION 2\nENDIF\n"),
               (Steps{"mission 1 city 0", "interview", "mission 2 city 0"}));
-    EXPECT_EQ(InterviewGame, 0);
+    EXPECT_EQ(InterviewActive, 0) << "the games after it are not interviews";
     EXPECT_EQ(CurrentCity, 0);
 
     Played.clear();
@@ -315,6 +321,28 @@ TEST_F(CareerTest, TheInterviewPlaysOrIsSkippedByTheCheat) {
     CheatSkipInterview = 1;
     EXPECT_EQ(Run("MISSION 1\nINTERVIEW\nIFOK\nMISSION 2\nENDIF\n"), (Steps{"mission 1 city 0", "mission 2 city 0"}))
         << "the skipped interview counts as passed";
+}
+
+// A save loaded earlier leaves its car behind; a new career starts in the first car, and a
+// continued one in the saved car.
+TEST_F(CareerTest, ANewCareerStartsInTheFirstCarAndAContinuedOneInTheSavedCar) {
+    WriteBytes("DATA/MLADDER.DML", "MISSION 1\nROOM\nMISSION 2\nENDROOM\n");
+    SaveGameBuffer = {};
+    SaveGameBuffer.ladderRecord = 1;  // the ROOM step
+    SaveGameBuffer.careerCar = 3;
+    CareerCar = 3;
+    CareerCarPlayed = 99;
+    StartCareer(0);
+    EXPECT_EQ(Played, (Steps{"mission 1 city 0", "motel"}));
+    EXPECT_EQ(CareerCarPlayed, 0u);
+
+    Played.clear();
+    MotelChoices = {0};
+    CareerCar = 0;
+    StartCareer(1);
+    EXPECT_EQ(Played, (Steps{"motel", "mission 2 city 0"}));
+    EXPECT_EQ(CareerCarPlayed, 3u);
+    CareerCar = 0;
 }
 
 TEST_F(CareerTest, TheEndUnlocksEverySecretEvenWithoutTheCreditsReplay) {

@@ -15,6 +15,7 @@
 #include "frontend/config.h"
 #include "frontend/gameselect.h"
 #include "frontend/gvars.h"
+#include "frontend/highscores.h"
 #include "interface/Director.h"
 #include "interface/hud.h"
 #include "missions/MScript.h"
@@ -369,6 +370,31 @@ TEST_F(HudDrawTest, ThePanelIsChosenByTheGameType) {
     ClearScreen();
     DrawModePanel();
     EXPECT_TRUE(MatchesPicture("hud_panel_carnage", Frame(0, 50, kWidth, 45)));
+}
+
+// The best score comes from the first row of the game's high-score table once that row is used:
+// "$-" before, "$1234" after (every glyph three quads).
+TEST_F(HudDrawTest, TheBestScoreIsTheFirstUsedRowOfTheGamesTable) {
+    InterfaceText[225] = "Carnage";
+    InterfaceText[214] = "Records";
+    InitHighScores();
+    GameSelection.type = GAME_TYPE_NO_DAMAGE;
+    GameSelection.level = 1;
+    InitModeStats();
+    ASSERT_EQ(BestScoreTable, GetHighScoreTable(GAME_TYPE_NO_DAMAGE, 1));
+    const auto countQuads = [] {
+        ClearScreen();
+        QuadCount = 0;
+        DrawModePanel();
+        return QuadCount;
+    };
+    BestScoreTable[0].score = 1234;
+    BestScoreTable[0].time.Flags = 0;
+    const int unused = countQuads();
+    BestScoreTable[0].time.Flags = TIME_VALID;
+    EXPECT_EQ(countQuads(), unused + 9) << "four digits in place of the dash";
+    InitHighScores();
+    GameSelection.level = 0;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "frontend/gameselect.h"
+#include "frontend/highscores.h"
 #include "interface/hud.h"
 
 namespace {
@@ -101,6 +102,28 @@ TEST_F(HudResults, ModeStatsStartEachGameClearAndKeepBestLapsInTheLapGames) {
         EXPECT_EQ(GameSelection.bestLap.Flags, 0u) << c.type;
         EXPECT_EQ(LapTime.Flags, 0u) << c.type;
         EXPECT_EQ(BestLapRecord, c.bestLap ? &GameSelection.bestLap : nullptr) << c.type;
+    }
+}
+
+// Each timed game reads its own level's table; the lap games also the level's best-lap table.
+TEST_F(HudResults, ModeStatsPointAtTheGamesHighScoreTables) {
+    GameSelection.level = 1;
+    for (uint32_t type : {1u, GAME_TYPE_TIMED, 3u, GAME_TYPE_NO_DAMAGE}) {
+        StartGameOfType(type);
+        EXPECT_EQ(BestScoreTable, GetHighScoreTable(type, 1)) << type;
+        EXPECT_NE(BestScoreTable, nullptr) << type;
+        EXPECT_EQ(BestLapTable, nullptr) << type;
+    }
+    for (uint32_t type : {GAME_TYPE_LAPS, GAME_TYPE_BEST_LAP}) {
+        StartGameOfType(type);
+        EXPECT_EQ(BestScoreTable, GetHighScoreTable(type, 1)) << type;
+        EXPECT_EQ(BestLapTable, GetHighScoreTable(BEST_LAP_TABLE_TYPE, 1)) << type;
+        EXPECT_NE(BestLapTable, nullptr) << type;
+    }
+    for (uint32_t type : {GAME_TYPE_FREE_DRIVE, GAME_TYPE_CAREER}) {
+        StartGameOfType(type);
+        EXPECT_EQ(BestScoreTable, nullptr) << type;
+        EXPECT_EQ(BestLapTable, nullptr) << type;
     }
 }
 

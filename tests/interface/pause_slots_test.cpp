@@ -5,6 +5,7 @@
 #include <string>
 
 #include "datakit/languages.h"
+#include "frontend/keytables.h"
 #include "interface/pause_fixture.h"
 #include "platform/general.h"
 #include "platform/text.h"
@@ -30,6 +31,8 @@ protected:
         GameMode = 1;  // not a live game: the temporary replay is the one the test writes
     }
     void TearDown() override {
+        LanguageIndex = 0;
+        LoadKeyNames();
         FreeLanguage();
         PauseTest::TearDown();
     }
@@ -82,7 +85,7 @@ TEST_F(PauseSlotsTest, ANameIsTypedUpToFifteenCharactersAndBackspaceTakesTheLast
     Tick({KEY_LSHIFT, KEY_1});
     Tick({KEY_LSHIFT, KEY_R});
     Tick();
-    EXPECT_STREQ(ReplaySlotNames[2], "a1R");
+    EXPECT_STREQ(ReplaySlotNames[2], "a!R") << "Shift types the shifted characters";
     Type(KEY_BACKSPACE, 5);
     EXPECT_STREQ(ReplaySlotNames[2], "");
     EXPECT_EQ(SlotNameLength, 0);
@@ -94,6 +97,28 @@ TEST_F(PauseSlotsTest, ANameIsTypedUpToFifteenCharactersAndBackspaceTakesTheLast
     EXPECT_EQ(SlotNameEntry, 0);
     EXPECT_STREQ(ReplaySlotNames[2], "Empty") << "Escape drops the edit";
     EXPECT_EQ(PauseMenu, PausePageSlots) << "and stays on the slots";
+}
+
+// The keys type the characters of the language's layout: on a German keyboard Y and Z swap
+// places, on a French one A and Q, W and Z.
+TEST_F(PauseSlotsTest, ANameIsTypedInTheLanguagesKeyboardLayout) {
+    constexpr uint8_t KEY_Q = 0x10, KEY_W = 0x11, KEY_Y = 0x15, KEY_Z = 0x2c;
+    struct CASE {
+        int language;
+        const char* typed;
+    };
+    for (const CASE& c : {CASE{0, "qwyza"}, CASE{1, "azywq"}, CASE{2, "qwzya"}}) {
+        SCOPED_TRACE(c.language);
+        LanguageIndex = c.language;
+        LoadKeyNames();
+        OpenSlots();
+        ChooseSlot(0);
+        for (uint8_t key : {KEY_Q, KEY_W, KEY_Y, KEY_Z, KEY_A}) Type(key);
+        EXPECT_STREQ(ReplaySlotNames[0], c.typed);
+        Hit(KEY_ESCAPE);
+        Hit(KEY_ESCAPE);
+        Hit(KEY_ESCAPE);
+    }
 }
 
 TEST_F(PauseSlotsTest, ReturnStoresTheReplayUnderTheNameInItsSlot) {

@@ -6,6 +6,7 @@
 #include "missions/checkpoint.h"
 #include "missions/scoring.h"
 #include "missions/trail.h"
+#include "platform/input.h"
 #include "vehicles/collisions.h"
 #include "world/models.h"
 
@@ -282,3 +283,85 @@ TEST_F(CheckpointTest, CheckpointsArePassedInOrder) {
         EXPECT_EQ(Checkpoint.X, targetX[i]) << "stop " << i;
     }
 }
+
+// The recorder on a car that moves 10 units along z every tick: a cone every interval + 1 ticks
+// while F5's recording is on, none while F6 has paused it, and the file read back as a trail.
+class TrailRecorderTest : public TrailTest {
+protected:
+    void SetUp() override {
+        TrailTest::SetUp();
+        kept = Cars[PLAYER_CAR];
+        Cars[PLAYER_CAR] = CAR_STATE{};
+        Cars[PLAYER_CAR].position[0] = 700;
+        RecordTrail = 1;
+        TrailConeInterval = TRAIL_CONE_INTERVAL;
+        KeyState[0x3f] = KeyState[0x40] = 0;
+    }
+    void TearDown() override {
+        Cars[PLAYER_CAR] = kept;
+        RecordTrail = 0;
+        TrailConeInterval = TRAIL_CONE_INTERVAL;
+        KeyState[0x3f] = KeyState[0x40] = 0;
+        TrailTest::TearDown();
+    }
+    static void Drive(int ticks) {
+        for (int i = 0; i < ticks; i++) {
+            RecordTrailCone();
+            Cars[PLAYER_CAR].position[2] += 10;
+            KeyState[0x3f] = KeyState[0x40] = 0;
+        }
+    }
+    CAR_STATE kept;
+};
+
+TEST_F(TrailRecorderTest, ConesFollowTheCarFromF5AndPauseAtF6) {
+    ASSERT_EQ(OpenTrailRecording(), 1);
+    Drive(30);  // nothing before F5
+    KeyState[0x3f] = 1;
+    Drive(60);  // cones at 0, 25 and 50 ticks after the press
+    KeyState[0x40] = 1;
+    Drive(100);
+    KeyState[0x3f] = 1;
+    Drive(20);  // on again: the count goes on from where F6 held it, 15 ticks to the next cone
+    EXPECT_EQ(RecordedConeCount, 4);
+    FinishTrailRecording();
+    ASSERT_EQ(LoadTrail("TRAIL.DAT"), 1);
+    ASSERT_EQ(MissionState.TrailConeCount, 4);
+    const int32_t z[4] = {300, 550, 800, 2050};
+    for (int i = 0; i < 4; i++) {
+        EXPECT_EQ(TrailCones[i].x, 700);
+        EXPECT_EQ(TrailCones[i].z, z[i]) << i;
+        EXPECT_EQ(TrailCones[i].y, 0) << "the ground off the grid is at 0";
+    }
+    EXPECT_EQ(ReadBytes("TRAIL.DAT").size(), 4u * 12u + 4u) << "and the end marker";
+    EXPECT_TRUE(IsLogged("Last Cone: x = 700, z = 2050\n"));
+    EXPECT_TRUE(IsLogged("End Car Position: x = 700, z = 2100\n"));
+}
+
+TEST_F(TrailRecorderTest, TheIntervalIsAtLeastTwoTicksAndAHundredConesEndIt) {
+    TrailConeInterval = 0;
+    ASSERT_EQ(OpenTrailRecording(), 1);
+    KeyState[0x3f] = 1;
+    Drive(10);
+    EXPECT_EQ(RecordedConeCount, 5);
+    Drive(400);
+    EXPECT_EQ(RecordedConeCount, TRAIL_LAST_CONE);
+    FinishTrailRecording();
+    EXPECT_EQ(ReadBytes("TRAIL.DAT").size(), size_t(TRAIL_LAST_CONE) * 12u + 4u);
+}
+
+TEST_F(TrailRecorderTest, AGameWithoutConesLeavesTheOldTrail) {
+    WriteBytes("TRAIL.DAT", MakeTrail(3));
+    ASSERT_EQ(OpenTrailRecording(), 1);
+    Drive(50);
+    FinishTrailRecording();
+    EXPECT_EQ(ReadBytes("TRAIL.DAT"), MakeTrail(3));
+    EXPECT_TRUE(IsLogged("Trail Not Recorded"));
+    RecordTrail = 0;
+    ASSERT_EQ(OpenTrailRecording(), 1);
+    KeyState[0x3f] = 1;
+    Drive(50);
+    EXPECT_EQ(RecordedConeCount, 0) << "the switch is off";
+    FinishTrailRecording();
+}
+

@@ -1,5 +1,6 @@
 // The compiler: argument counts, instruction forms, errors with their line numbers, and
 // limits on lines, words and file names.
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -265,6 +266,61 @@ TEST_F(CompilerTest, FileNamesFromAScriptStayInTheirDirectory) {
     EXPECT_STREQ(LevelName, "");
     EXPECT_EQ(MissionState.LevelName, nullptr);
     EXPECT_STREQ(GetText("EVENTSCRIPT").c_str(), "default.des");
+}
+
+// An item runs to a blank, a comma, a control character or a byte above ASCII; the end leaves the
+// line with it, and an empty or overlong item is refused.
+TEST(ScriptItemTest, ItemsEndAtBlanksCommasControlsAndHighBytes) {
+    struct CASE {
+        const char* line;
+        int32_t result;
+        const char* item;
+        const char* rest;
+    } cases[] = {
+        {"  FIRST SECOND", SCRIPT_OK, "FIRST", "SECOND"},
+        {"A,B", SCRIPT_OK, "A", "B"},
+        {"\tTAB\tNEXT", SCRIPT_OK, "TAB", "NEXT"},
+        {"LAST", SCRIPT_OK, "LAST", ""},
+        {"LINE\nNEXT", SCRIPT_OK, "LINE", "NEXT"},
+        {"CAF\xe9 X", SCRIPT_OK, "CAF", " X"},
+        {"\"QUOTED\" X", SCRIPT_OK, "\"QUOTED\"", "X"},
+        {"", SCRIPT_ILLEGAL_PARAMETER, "", ""},
+        {"   ", SCRIPT_ILLEGAL_PARAMETER, "", "   "},
+        {", A", SCRIPT_ILLEGAL_PARAMETER, "", ", A"},
+        {"\n", SCRIPT_ILLEGAL_PARAMETER, "", "\n"},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.line);
+        char line[64], item[SCRIPT_WORD_LENGTH] = "";
+        std::snprintf(line, sizeof line, "%s", c.line);
+        EXPECT_EQ(GetScriptItem(line, item), c.result);
+        EXPECT_STREQ(item, c.item);
+        EXPECT_STREQ(line, c.rest);
+    }
+    std::string longLine(SCRIPT_WORD_LENGTH, 'X');
+    std::vector<char> line(longLine.begin(), longLine.end());
+    line.push_back(0);
+    char item[SCRIPT_WORD_LENGTH] = "";
+    EXPECT_EQ(GetScriptItem(line.data(), item), SCRIPT_ILLEGAL_PARAMETER) << "no room for it";
+    EXPECT_EQ(std::strlen(line.data()), size_t(SCRIPT_WORD_LENGTH)) << "and the line is left as it was";
+}
+
+TEST(ScriptCommandTest, TheFirstRowOfAnOpcodeIsFound) {
+    int rows = 0;
+    for (const MISSION_COMMAND* row = MissionCommands; row->name[0]; row++, rows++) {
+        SCOPED_TRACE(row->name);
+        const MISSION_COMMAND* found = FindScriptCommandByOpcode(row->opcode);
+        ASSERT_NE(found, nullptr);
+        EXPECT_EQ(found->opcode, row->opcode);
+        EXPECT_LE(found, row) << "the first row with it";
+        for (const MISSION_COMMAND* earlier = MissionCommands; earlier < found; earlier++)
+            EXPECT_NE(earlier->opcode, row->opcode);
+    }
+    EXPECT_EQ(rows, MISSION_COMMAND_COUNT);
+    EXPECT_EQ(FindScriptCommandByOpcode(-12345), nullptr);
+    const MISSION_COMMAND* named = nullptr;
+    ASSERT_EQ(FindScriptCommand("MISSIONEND", &named), SCRIPT_OK);
+    EXPECT_EQ(FindScriptCommandByOpcode(named->opcode)->opcode, named->opcode);
 }
 
 }  // namespace

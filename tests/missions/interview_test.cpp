@@ -278,3 +278,21 @@ TEST_F(InterviewParkingTest, TheCarParkIsFilledOnlyOnTheInterviewLevel) {
 }
 
 }  // namespace
+
+TEST_F(InterviewTest, TheClockSetterAndTheWipeStepper) {
+    Run(0, 5);
+    SetInterviewClock();
+    EXPECT_EQ(Interview.clock, 180);
+    // Box 0 is 58 pixels wide (21..79), box 5 is 89 (20..109).
+    for (int step = 1; step <= 3; step++) AdvanceWipe(0);
+    EXPECT_EQ(Interview.wipe[0], 57);
+    AdvanceWipe(0);
+    EXPECT_EQ(Interview.wipe[0], 58) << "no wider than its box";
+    AdvanceWipe(5);
+    EXPECT_EQ(Interview.wipe[5], 19);
+    EXPECT_EQ(Interview.wipe[1], 0) << "only the one asked for";
+    AdvanceWipe(-1);
+    AdvanceWipe(MANOEUVRE_COUNT);
+    for (int i = 0; i < MANOEUVRE_COUNT; i++) EXPECT_LE(Interview.wipe[i], 89) << i;
+}
+

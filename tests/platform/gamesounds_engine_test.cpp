@@ -16,6 +16,7 @@
 #include "platform/sound.h"
 #include "support/testdir.h"
 #include "vehicles/cars.h"
+#include "vehicles/traffic.h"
 
 namespace {
 
@@ -287,6 +288,18 @@ TEST_F(GameSoundsEngineTest, ThunderDueAtTheEndOfAGameIsNotHeardInTheNext) {
     EXPECT_EQ(ThunderCountdown, 45);
     EndGameSounds();
     EXPECT_EQ(ThunderCountdown, -1);
+}
+
+// The horn reads the hit mark of the car's traffic slot.
+TEST(GameSoundReadsTest, TheHitMarkIsTheTrafficSlots) {
+    const TRAFFIC_SLOT kept = TrafficSlots[6];
+    TrafficSlots[6].hit = 1;
+    EXPECT_EQ(DefaultGameSoundReads.IsTrafficCarHit(6), 1);
+    TrafficSlots[6].hit = 0;
+    EXPECT_EQ(DefaultGameSoundReads.IsTrafficCarHit(6), 0);
+    EXPECT_EQ(DefaultGameSoundReads.IsTrafficCarHit(-1), 0);
+    EXPECT_EQ(DefaultGameSoundReads.IsTrafficCarHit(64), 0);
+    TrafficSlots[6] = kept;
 }
 
 }  // namespace

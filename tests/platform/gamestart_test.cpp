@@ -10,6 +10,7 @@
 #include "Engine/3dfx/screen.h"
 #include "frontend/credits.h"
 #include "frontend/rungame.h"
+#include "interface/recording.h"
 #include "platform/file.h"
 #include "platform/game_fixture.h"
 #include "platform/gamestart.h"
@@ -155,6 +156,21 @@ TEST_F(StartTest, TheGamesConditionsAddTheirStepsInPlace) {
     EXPECT_EQ(Snowing, 0) << "rain wins over snow";
     EXPECT_EQ(MaxPedestrians, 16);
     EXPECT_EQ(WetGripLoss, 10000);
+}
+
+// A chase being recorded has the pedestrians of a chase played back.
+TEST_F(StartTest, RecordingAChaseKeepsSixteenPedestrians) {
+    MaxPedestrians = 40;
+    StepAction = [](const std::string& step) {
+        if (step == "LoadMission(MissionNumber)") ChaseRecording = 1;
+    };
+    ASSERT_EQ(StartGame(), 1);
+    EXPECT_EQ(MaxPedestrians, 16);
+    ChaseRecording = 0;
+    MaxPedestrians = 40;
+    StepAction = nullptr;
+    ASSERT_EQ(StartGame(), 1);
+    EXPECT_EQ(MaxPedestrians, 40) << "a plain game keeps the setting";
 }
 
 TEST_F(StartTest, TheDirectorModeFollowsWhatIsPlayed) {

@@ -145,4 +145,45 @@ TEST_F(TrafficPoolTest, APoliceCarTouchedByThePlayerOnlyJoinsWhileCopsAreWanted)
     EXPECT_EQ(CopRequest, 0) << "the request is used up whether or not a cop record was free";
 }
 
+// A traffic car made a cop and back: the records count, the respawn timer starts again, and the
+// last cop gone ends a pursuit still running at the next sighting.
+TEST_F(TrafficPoolTest, ACopCarIsAddedAndRemovedThroughItsSlot) {
+    InitCops();  // every cop record free
+    int32_t slots[COP_SLOT_COUNT + 1];
+    for (int32_t i = 0; i <= COP_SLOT_COUNT; i++) slots[i] = CreateCarAt(1000 + 3000 * i, 1000, 0, 0);
+    CopRespawnTimer = 40;
+    ASSERT_EQ(CanAddCop(), 1);
+    ASSERT_EQ(AddCopCar(slots[0]), 1);
+    EXPECT_EQ(TrafficSlots[slots[0]].copSlot, 1);
+    EXPECT_EQ(ActiveCopCount, 1);
+    EXPECT_EQ(CopRespawnTimer, 0);
+    EXPECT_EQ(CopSlots[0].inUse, 1);
+    EXPECT_EQ(CopSlots[0].car, &TrafficCars[slots[0]]);
+    EXPECT_EQ(AddCopCar(slots[0]), 0) << "a car holds one cop record";
+    for (int32_t i = 1; i < COP_SLOT_COUNT; i++) EXPECT_EQ(AddCopCar(slots[i]), 1) << i;
+    EXPECT_EQ(CanAddCop(), 0);
+    CopRespawnTimer = 40;
+    EXPECT_EQ(AddCopCar(slots[COP_SLOT_COUNT]), 0) << "all eight records are taken";
+    EXPECT_EQ(CopRespawnTimer, 40);
+    EXPECT_EQ(TrafficSlots[slots[COP_SLOT_COUNT]].copSlot, 0);
+
+    LostSightTicks = 0;  // a pursuit running
+    TrafficSlots[slots[3]].control = CONTROL_COP;
+    RemoveCop(slots[3]);
+    EXPECT_EQ(TrafficSlots[slots[3]].copSlot, 0);
+    EXPECT_EQ(TrafficSlots[slots[3]].control, CONTROL_DRIVING) << "no longer chasing";
+    EXPECT_EQ(CopSlots[3].inUse, 0);
+    EXPECT_EQ(ActiveCopCount, COP_SLOT_COUNT - 1);
+    EXPECT_EQ(CanAddCop(), 1);
+    EXPECT_EQ(LostSightTicks, 0) << "cops are left";
+    RemoveCop(slots[3]);
+    EXPECT_EQ(ActiveCopCount, COP_SLOT_COUNT - 1) << "removing twice counts once";
+    for (int32_t i = 0; i < COP_SLOT_COUNT; i++) RemoveCop(slots[i]);
+    EXPECT_EQ(ActiveCopCount, 0);
+    EXPECT_EQ(LostSightTicks, LOST_SIGHT_LIMIT) << "the last cop gone: the pursuit is lost";
+    RemoveCop(-1);
+    RemoveCop(TRAFFIC_SLOT_RECORDS);
+    EXPECT_EQ(AddCopCar(-1), 0);
+}
+
 }  // namespace

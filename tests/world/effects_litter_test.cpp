@@ -6,6 +6,7 @@
 
 #include "frontend/config.h"
 #include "frontend/gvars.h"
+#include "interface/chases.h"
 #include "interface/pause.h"
 #include "platform/maths.h"
 #include "vehicles/cars.h"
@@ -191,6 +192,13 @@ TEST_F(EffectLitter, ClearingTheBirdsEndsTheWholeFlock) {
     EXPECT_EQ(Birds[2].position[1], y);
     SpawnBirds(at, 3);
     EXPECT_EQ(BirdCount, 3);
+}
+
+// A level start forgets the camera key frame the last game's recording stored.
+TEST(EffectsStartTest, ALevelStartClearsTheStoredKeyFrames) {
+    KeyFrameCount = 3;
+    InitEffects();
+    EXPECT_EQ(KeyFrameCount, 0);
 }
 
 }  // namespace

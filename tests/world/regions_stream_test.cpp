@@ -11,6 +11,8 @@
 #include "platform/gameloop.h"
 #include "platform/maths.h"
 #include "roads_fixture.h"
+#include "world/car_lights.h"
+#include "world/light_sprites.h"
 #include "world/lighting.h"
 #include "world/map.h"
 #include "world/map_reset.h"
@@ -195,6 +197,21 @@ TEST_F(RegionStreamTest, ResetReloadsTheFocusAndItsNeighbours) {
     const std::array<int32_t, 4> expected = {0, 1, 3, 4};
     for (int slot = 0; slot < REGION_SLOTS; slot++) EXPECT_EQ(ResidentRegions[slot], expected[size_t(slot)]);
     EXPECT_EQ(GetRoadAtPosition(Cars[PLAYER_CAR].position[0], Cars[PLAYER_CAR].position[2]), RoadRegionOf(4));
+}
+
+// A level starts without the lamp flares the last one left waiting; the trails themselves stay.
+TEST_F(RegionStreamTest, ALevelStartEmptiesTheLampFlareLists) {
+    MoveTo(59, 59);
+    LampSpriteCount = 12;
+    LampTrailKeyCount = 3;
+    LampTrails[4].inUse = 1;
+    LampTrails[4].key = 77;
+    InitMapRegions();
+    EXPECT_EQ(LampSpriteCount, 0);
+    EXPECT_EQ(LampTrailKeyCount, 0);
+    EXPECT_EQ(LampTrails[4].inUse, 0);
+    EXPECT_EQ(LampTrails[4].key, 77u);
+    LampTrails[4] = TRAIL_SLOT{};
 }
 
 TEST_F(RegionStreamTest, TheFocusFollowsTheChaseTheFlyByOrThePlayer) {

@@ -205,4 +205,73 @@ TEST_F(RoadQueryTest, LaneRectanglesAndLaneStarts) {
     EXPECT_EQ(road2.start[1].z, 1500);
 }
 
+// The lane rectangles again, in grid columns and rows: road 0's +z lanes are columns 8-9 and its
+// -z lanes 6-7, both over rows 1-5; road 2's lanes run along x over columns 10-15.
+TEST_F(RoadQueryTest, LaneRectanglesInGridCells) {
+    struct CASE {
+        int road;
+        uint8_t direction;
+        LANE_RECT rect;
+    } cases[] = {
+        {0, 0, {8, 1, 9, 5}},
+        {0, 2, {6, 1, 7, 5}},
+        {2, 1, {10, 7, 15, 8}},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.road * 10 + c.direction);
+        ASSERT_EQ(GetRoadLaneGridRect(c.road, c.direction), 1);
+        EXPECT_EQ(LaneRect.x0, c.rect.x0);
+        EXPECT_EQ(LaneRect.z0, c.rect.z0);
+        EXPECT_EQ(LaneRect.x1, c.rect.x1);
+        EXPECT_EQ(LaneRect.z1, c.rect.z1);
+        for (int32_t column : {c.rect.x0, c.rect.x1})
+            for (int32_t row : {c.rect.z0, c.rect.z1})
+                EXPECT_EQ(GetRoadAtPosition(CentreX(column), CentreZ(row)), c.road) << column << ", " << row;
+    }
+    EXPECT_EQ(GetRoadLaneGridRect(0, 1), 0) << "road 0 runs along z";
+    EXPECT_EQ(GetRoadLaneGridRect(RoadCount, 0), 0);
+}
+
+// On a road a car is on that road whichever way it faces; on a junction it is on the arm ahead.
+TEST_F(RoadQueryTest, TheRoadUnderACarAndTheJunctionsExits) {
+    struct CASE {
+        const char* what;
+        int32_t column, row, heading;
+        int road;
+    } cases[] = {
+        {"on road 0 facing north", 7, 3, 0, 0},
+        {"on road 0 facing east", 7, 3, 1024, 0},
+        {"on junction 0 facing north: road 0", 8, 8, 0, 0},
+        {"facing a little east of north", 8, 8, 500, 0},
+        {"facing east: road 2", 8, 8, 1024, 2},
+        {"facing south: road 1", 8, 8, 2048, 1},
+        {"facing west: road 3", 8, 8, 3072, 3},
+        {"facing nearly north from the west", 8, 8, 4000, 0},
+        {"on junction 1 facing north: no arm", 8, 0, 0, -1},
+        {"on junction 1 facing south: road 0", 8, 0, 2048, 0},
+        {"on pavement", 5, 3, 0, -1},
+        {"off the grid", 0, 0, 0, -1},
+    };
+    const CAR_STATE kept = Cars[3];
+    for (const CASE& c : cases) {
+        Cars[3].position[0] = CentreX(c.column);
+        Cars[3].position[2] = CentreZ(c.row);
+        Cars[3].heading = c.heading;
+        EXPECT_EQ(GetCarRoad(3), c.road) << c.what;
+    }
+    Cars[3] = kept;
+    EXPECT_EQ(GetCarRoad(-1), -1);
+    EXPECT_EQ(GetCarRoad(CAR_COUNT), -1);
+
+    EXPECT_EQ(GetJunctionExit(0, 0), 0);
+    EXPECT_EQ(GetJunctionExit(0, 2), 1);
+    EXPECT_EQ(GetJunctionExit(0, 1), 2);
+    EXPECT_EQ(GetJunctionExit(0, 3), 3);
+    EXPECT_EQ(GetJunctionExit(1, 0), 2);
+    EXPECT_EQ(GetJunctionExit(1, 1), NO_JUNCTION_EXIT) << "road 1 does not meet junction 1";
+    EXPECT_EQ(GetJunctionExit(0, 4), NO_JUNCTION_EXIT);
+    EXPECT_EQ(GetJunctionExit(JunctionCount, 0), NO_JUNCTION_EXIT);
+    EXPECT_EQ(GetJunctionExit(0, -1), NO_JUNCTION_EXIT);
+}
+
 }  // namespace

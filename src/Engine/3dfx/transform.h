@@ -21,3 +21,20 @@ void TransformVertex(TRANSFORMED_VERTEX* vertex);
 void TransformProjectSnapped(TRANSFORMED_VERTEX* vertex);
 // Direct3D: the screen position unrounded.
 void TransformProject(TRANSFORMED_VERTEX* vertex);
+
+// Twins of TransformVertex and TransformProjectSnapped for a matrix that already turns model
+// space into view space: camera = M·position + TransformTranslation.
+void TransformVertexDirect(TRANSFORMED_VERTEX* vertex);
+void TransformProjectDirect(TRANSFORMED_VERTEX* vertex);
+
+// A point already in view space (x, y, z on entry) onto the screen as TransformProjectSnapped
+// puts it: x and y go to cameraX and cameraY, oow is the reciprocal-table entry of the depth
+// (the nearest entry for a depth outside the table), x and y become the screen position. The
+// stamp is left alone. Ground decals, sprites and other view-space points use it.
+void ProjectPoint(TRANSFORMED_VERTEX* vertex);
+// ProjectPoint on a view-space point given by its coordinates.
+inline TRANSFORMED_VERTEX ProjectViewPoint(float x, float y, float z) {
+    TRANSFORMED_VERTEX vertex{0, 0.0f, x, y, z, 0.0f, 0.0f};
+    ProjectPoint(&vertex);
+    return vertex;
+}

@@ -96,6 +96,7 @@ public:
     HRESULT SetFormat(const WAVEFORMATEX* format) override;
     HRESULT SetVolume(int32_t volume) override;
     HRESULT SetFrequency(DWORD frequency) override;
+    HRESULT Restore() override;
 
     // The memory is gone: the source stops and may not start again.
     void Lose();

@@ -220,6 +220,14 @@ HRESULT SecondaryBuffer::SetFrequency(DWORD frequency) {
     return DS_OK;
 }
 
+// The memory comes back for every buffer that shares it, its bytes cleared.
+HRESULT SecondaryBuffer::Restore() {
+    if (!memory->lost) return DS_OK;
+    memory->lost = false;
+    std::fill(memory->bytes.begin(), memory->bytes.end(), uint8_t(memory->format.bitsPerSample == 8 ? 0x80 : 0));
+    return Unlock(nullptr, 0, nullptr, 0);
+}
+
 void SecondaryBuffer::Lose() {
     memory->lost = true;
     alSourceStop(source);

@@ -68,6 +68,7 @@ public:
     }
     HRESULT SetVolume(int32_t) override { return DSERR_CONTROLUNAVAIL; }
     HRESULT SetFrequency(DWORD) override { return DSERR_CONTROLUNAVAIL; }
+    HRESULT Restore() override { return DS_OK; }
 
 private:
     bool playing = false;

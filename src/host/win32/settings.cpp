@@ -17,6 +17,8 @@ bool IsFlagSet(const char* name) {
 
 int IsHostHeadless() { return IsFlagSet("VARNIX_HEADLESS") ? 1 : 0; }
 
+int IsHostDebugKeysRequested() { return IsFlagSet("VARNIX_DEBUG_KEYS") ? 1 : 0; }
+
 namespace host {
 
 bool IsWindowedRequested() { return IsFlagSet("VARNIX_WINDOWED"); }

@@ -190,6 +190,8 @@ struct IDirectSoundBuffer {
     virtual HRESULT SetFormat(const WAVEFORMATEX* format) = 0;  // primary buffer only
     virtual HRESULT SetVolume(int32_t volume) = 0;
     virtual HRESULT SetFrequency(DWORD frequency) = 0;  // DSBFREQUENCY_ORIGINAL: the data's rate
+    // A lost buffer gets its memory back, silent: the sound must be written into it again.
+    virtual HRESULT Restore() = 0;
 
 protected:
     ~IDirectSoundBuffer() = default;

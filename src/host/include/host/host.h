@@ -4,6 +4,8 @@
 
 // 1 when VARNIX_HEADLESS=1: no display, no sound device, nothing waits for a person.
 int IsHostHeadless();
+// 1 when VARNIX_DEBUG_KEYS=1: the game's debug keys work.
+int IsHostDebugKeysRequested();
 
 // Called once for every frame put on the screen. After VARNIX_EXIT_AFTER frames the host
 // posts WM_CLOSE to the window, as if the player closed it.
