@@ -44,6 +44,20 @@ static int ReadKeyBody(FLYBY_READER* reader, FLYBY_KEY* key) {
     return found == 9;
 }
 
+// The camera flies through the city: every number is finite and the place and zoom within the
+// reach of a level, so nothing later divides, converts or overflows on them.
+constexpr float FLYBY_NUMBER_LIMIT = 33554432.0f;
+
+static bool IsFlyableNumber(float value) { return value > -FLYBY_NUMBER_LIMIT && value < FLYBY_NUMBER_LIMIT; }
+
+static bool IsFlyableKey(const FLYBY_KEY& key) {
+    const QUATERNION& q = key.rotation;
+    const float numbers[] = {key.position[0], key.position[1], key.position[2], q.w, q.x, q.y, q.z, key.zoom};
+    for (float number : numbers)
+        if (!IsFlyableNumber(number)) return false;
+    return true;
+}
+
 // A key index must leave room for the closing copy after it.
 static int ReadKeyBlock(FLYBY_READER* reader, int* last) {
     int index = -1;
@@ -51,7 +65,7 @@ static int ReadKeyBlock(FLYBY_READER* reader, int* last) {
         return 0;
     if (index < 0 || index >= FLYBY_KEY_COUNT - 1) return 0;
     FLYBY_KEY key{};
-    if (!ReadKeyBody(reader, &key)) return 0;
+    if (!ReadKeyBody(reader, &key) || !IsFlyableKey(key)) return 0;
     key.flags = FLYBY_KEY_PRESENT;
     FlyByKeys[index] = key;
     *last = index;
