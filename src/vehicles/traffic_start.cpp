@@ -64,9 +64,8 @@ static bool AreSaneCarMotions(const CAR_STATE& r) {
            counts[0] >= 0 && counts[0] <= 4 && counts[1] >= 0 && counts[1] <= 4;
 }
 
-static bool IsSaneCarRecord(const CAR_STATE& record) { return AreSaneCarPlaces(record) && AreSaneCarMotions(record); }
+int IsSaneCarRecord(const CAR_STATE& record) { return AreSaneCarPlaces(record) && AreSaneCarMotions(record) ? 1 : 0; }
 
-// One whole raw car record from a file that holds exactly that: 1, or 0 with a log line.
 int ReadCarRecordFile(const char* name, CAR_STATE* out) {
     FILE* file = OpenGameFile(name, "rb");
     if (!file) return 0;
@@ -76,12 +75,12 @@ int ReadCarRecordFile(const char* name, CAR_STATE* out) {
     std::fclose(file);
     char line[160];
     if (!whole || more) {
-        std::snprintf(line, sizeof line, "PlaceStartCars: %s is not one car record; it is not used", name);
+        std::snprintf(line, sizeof line, "ReadCarRecordFile: %s is not one car record; it is not used", name);
         WriteDebugLog(line);
         return 0;
     }
     if (!IsSaneCarRecord(record)) {
-        std::snprintf(line, sizeof line, "PlaceStartCars: %s holds a damaged car record; it is not used", name);
+        std::snprintf(line, sizeof line, "ReadCarRecordFile: %s holds a damaged car record; it is not used", name);
         WriteDebugLog(line);
         return 0;
     }

@@ -122,7 +122,7 @@ TEST_F(DamagedFilesTest, HostileFilesAreRefusedAndTheDriveIsPlayed) {
     ExpectNoFaultReport(run);
     const std::string log = Log();
     for (const char* line : {"LoadSineTable: FSIN.DAT holds values outside -1..1; it is not used\n",
-                             "PlaceStartCars: ReplayData\\StartPos.0 holds a damaged car record; it is not used\n",
+                             "ReadCarRecordFile: ReplayData\\StartPos.0 holds a damaged car record; it is not used\n",
                              "LoadSampleList: ..\\..\\..\\..\\ETC\\PASSWD is not a file under the data directory; not loaded\n",
                              "ReadFlyByFile: SCRIPTS\\FLYBY\\MISSION"})
         EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
