@@ -72,12 +72,22 @@ static int ReadKeyBlock(FLYBY_READER* reader, int* last) {
     return 1;
 }
 
+// The flight runs from key to key in time: every key up to the last is there, and none comes
+// before the one ahead of it (keys on the same frame are stepped over), or the spline between
+// them divides by nothing.
+static bool IsFlightInOrder(int last) {
+    for (int k = 0; k <= last; k++)
+        if (!(FlyByKeys[k].flags & FLYBY_KEY_PRESENT) || FlyByKeys[k].frame < (k ? FlyByKeys[k - 1].frame : 0))
+            return false;
+    return true;
+}
+
 static int ReadKeyBlocks(FLYBY_READER* reader) {
     int last = -1;
     while (ReadFlyByLine(reader)) {
         if (IsBlankLine(reader->line)) continue;
         if (std::strncmp(reader->line, "End of Fly-By", FLYBY_LABEL_LENGTH) == 0) {
-            if (last < 0) return 0;
+            if (last < 0 || !IsFlightInOrder(last)) return 0;
             FlyByKeys[last + 1] = FlyByKeys[last];
             FlyByLastKey = last + 1;
             return 1;
@@ -90,6 +100,8 @@ static int ReadKeyBlocks(FLYBY_READER* reader) {
 int ReadFlyByFile(const char* path) {
     FLYBY_READER reader{OpenGameFile(path, "rb"), {}};
     if (!reader.file) return 0;
+    // A flight is its file's keys alone.
+    for (FLYBY_KEY& key : FlyByKeys) key = FLYBY_KEY{};
     const bool header = ReadFlyByLine(&reader) && std::strncmp(reader.line, FLYBY_HEADER, FLYBY_HEADER_COMPARED) == 0;
     const int read = header && ReadKeyBlocks(&reader);
     std::fclose(reader.file);

@@ -121,6 +121,10 @@ TEST_F(FlyByTest, FilesThatCannotBeFlownAreRefused) {
         {"a position far past any city", FlyByText({{0, 0, 0, 3.4e38f, 0}, {1, 0, 0, 0, 10}})},
         {"an infinite zoom", FlyByText({{0, 0, 0, 0, 0, HUGE_VALF}, {1, 0, 0, 0, 10}})},
         {"a nan rotation", ReplaceFirst(good, "Rotation: 1.000000", "Rotation: nan")},
+        // The spline between keys divides by their frames' differences.
+        {"a key before the one ahead of it", FlyByText({{0, 0, 0, 0, 0}, {1, 0, 0, 0, 100}, {2, 0, 0, 0, 50}})},
+        {"a key frame before the flight starts", FlyByText({{0, 0, 0, 0, -10}, {1, 0, 0, 0, 10}})},
+        {"a key missing between two", FlyByText({{0, 0, 0, 0, 0}, {2, 0, 0, 0, 20}})},
     };
     for (const auto& c : cases) {
         WriteBytes("BAD.FBD", c.text);
