@@ -143,6 +143,31 @@ TEST_F(DamagedFilesTest, ASineTableOfHugeValuesIsRefused) {
     EXPECT_TRUE(MatchesPicture("frontend_first_drive_frame", ReadQuarterShot(GetFirstDriveFrame())));
 }
 
+// The replay of a drive is watched to its end and then saved to the first slot, whose file cannot
+// be written (its temporary name is taken by a directory no user may replace): the pause menu's
+// message page tells the player, the old file stays, and the log and standard error say why.
+TEST_F(DamagedFilesTest, AReplayThatCannotBeSavedIsToldOnThePauseMenusMessagePage) {
+    WriteBytes("SAVES/REPLAY1.BIN", "saved before");
+    std::filesystem::create_directories("SAVES/REPLAY1.BIN.tmp/held");
+    const std::string input = BuildKeyScript({
+        {200, "LEFT"}, {210, "LEFT"}, {220, "LEFT"}, {240, "RETURN"}, {300, "RETURN"}, {340, "RETURN"},
+        {460, "ESCAPE"}, {480, "DOWN"}, {486, "DOWN"}, {492, "DOWN"}, {498, "DOWN"}, {504, "DOWN"},
+        {512, "RETURN"}, {530, "LEFT"}, {540, "RETURN"},  // view the replay, and yes
+        {810, "DOWN"}, {816, "DOWN"}, {822, "RETURN"},    // at its end: save the replay
+        {840, "RETURN"}, {850, "A"}, {860, "RETURN"},     // in the first slot, named "a"
+    });
+    const RUN_RESULT run = Run(input, 900, "880");
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
+    ExpectNoFaultReport(run);
+    EXPECT_EQ(ReadBytes("SAVES/REPLAY1.BIN"), "saved before");
+    EXPECT_NE(Log().find("SaveFile: SAVES\\REPLAY1.BIN was not saved (Is a directory); the old file is kept\n"),
+              std::string::npos)
+        << Log();
+    EXPECT_NE(run.errors.find("varnix: SAVES\\REPLAY1.BIN was not saved: Is a directory\n"), std::string::npos)
+        << run.errors;
+    EXPECT_TRUE(MatchesPicture("replay_not_saved", ReadQuarterShot(880))) << "the message page over the replay's end";
+}
+
 // ---- Saves the disk refuses ------------------------------------------------------------------
 
 // Runs the program in "data" under a file-size limit, or with "data" read-only to it (as root,
