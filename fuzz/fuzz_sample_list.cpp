@@ -46,6 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         SoundEffectsEnabled = 1;
         EnumerateSoundDevices();
         if (!InitSound(0, 2, 0)) std::abort();
+        std::atexit(ShutdownSound);
         ready = true;
     }
     WriteScratchFile("LIST.DSS", data + 1, size - 1);
