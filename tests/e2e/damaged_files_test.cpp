@@ -132,6 +132,27 @@ TEST_F(DamagedFilesTest, HostileFilesAreRefusedAndTheDriveIsPlayed) {
     EXPECT_FALSE(PathExists("frame_" + std::to_string(DRIVE_LAST_FRAME - 1) + ".bmp")) << "the program quit itself";
 }
 
+// A career save whose sum is right but whose car is none of the player's: the career continues
+// from its room with the first car.
+TEST_F(DamagedFilesTest, ACareerSaveWithAHugeCarContinuesWithTheFirstCar) {
+    SAVE_GAME save{};
+    std::memcpy(save.name, "Huge car", 9);
+    save.citiesUnlocked = 2;
+    save.ladderRecord = 3;  // the kit's ladder's room
+    save.careerCar = 0x7fffffff;
+    const SAVE_HEADER header = {SAVE_GAME_MAGIC, ByteSum(&save, sizeof save)};
+    WriteBytes("SAVES/GAME1.BIN", std::string(reinterpret_cast<const char*>(&header), sizeof header) +
+                                      std::string(reinterpret_cast<const char*>(&save), sizeof save));
+    // The career, "load a career", its first slot.
+    const RUN_RESULT run = Run(BuildKeyScript({{200, "RETURN"}, {240, "DOWN"}, {260, "RETURN"}, {300, "RETURN"}}), 520);
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
+    ExpectNoFaultReport(run);
+    const std::string log = Log();
+    const size_t restored = log.find("RestoreSavedCareer: the save's car is none of the player's cars; the first is used\n");
+    ASSERT_NE(restored, std::string::npos) << log;
+    EXPECT_NE(log.find("Attempting to load: Scripts\\Missions\\Mission2.dms\n", restored), std::string::npos) << log;
+}
+
 // A sine table of values near the float's largest is refused as the NaNs are.
 TEST_F(DamagedFilesTest, ASineTableOfHugeValuesIsRefused) {
     WriteBytes("FSIN.DAT", Floats(3.4e38f, 4096));
