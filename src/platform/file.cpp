@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 
 #include "Engine/3dfx/screen.h"
@@ -61,10 +62,12 @@ int SaveFile(const char* name, const void* buffer, int32_t length) {
     return CommitSafeWrite(&safe);
 }
 
-// Large single elements are read in pieces so the bar can follow them.
+// Large single elements are read in pieces so the bar can follow them. Every read counts, not
+// only a level's, so a long session stops counting at the largest count instead of overflowing.
 static size_t ReadCounted(void* buffer, size_t bytes, FILE* file) {
     size_t got = std::fread(buffer, 1, bytes, file);
-    LoadProgressBytes += int32_t(got);
+    const size_t room = size_t(INT32_MAX - LoadProgressBytes);
+    LoadProgressBytes = got > room ? INT32_MAX : LoadProgressBytes + int32_t(got);
     return got;
 }
 

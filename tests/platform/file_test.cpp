@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <climits>
 #include <csignal>
 
 #include <cstdio>
@@ -112,6 +113,17 @@ TEST_F(FileTest, RedrawsFollowTheBytesReadAndStopAtTheTotal) {
     EXPECT_EQ(LoadProgressNextRedraw, 300000);
     EndLoadProgress();
     EXPECT_EQ(LoadProgressActive, 0);
+}
+
+// Every read is counted, so a long session reaches the largest count: it stays there rather
+// than turning negative.
+TEST_F(FileTest, TheReadCountStopsAtItsLargestValue) {
+    WriteBytes("data.bin", std::string(100, 'd'));
+    LoadProgressBytes = INT32_MAX - 10;
+    void* block = LoadFile("data.bin");
+    ASSERT_NE(block, nullptr);
+    FreeMemory(block);
+    EXPECT_EQ(LoadProgressBytes, INT32_MAX);
 }
 
 TEST_F(FileTest, SafeWritesReplaceTheFileOnlyWhenCommitted) {
