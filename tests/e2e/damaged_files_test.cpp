@@ -172,12 +172,12 @@ TEST_F(DamagedFilesTest, AReplayThatCannotBeSavedIsToldOnThePauseMenusMessagePag
     std::filesystem::create_directories("SAVES/REPLAY1.BIN.tmp/held");
     const std::string input = BuildKeyScript({
         {200, "LEFT"}, {210, "LEFT"}, {220, "LEFT"}, {240, "RETURN"}, {300, "RETURN"}, {340, "RETURN"},
-        {460, "ESCAPE"}, {480, "DOWN"}, {486, "DOWN"}, {492, "DOWN"}, {498, "DOWN"}, {504, "DOWN"},
-        {512, "RETURN"}, {530, "LEFT"}, {540, "RETURN"},  // view the replay, and yes
-        {810, "DOWN"}, {816, "DOWN"}, {822, "RETURN"},    // at its end: save the replay
-        {840, "RETURN"}, {850, "A"}, {860, "RETURN"},     // in the first slot, named "a"
+        {396, "ESCAPE"}, {412, "DOWN"}, {418, "DOWN"}, {424, "DOWN"}, {430, "DOWN"}, {436, "DOWN"},
+        {444, "RETURN"}, {456, "LEFT"}, {464, "RETURN"},  // view the replay, and yes
+        {570, "DOWN"}, {576, "DOWN"}, {582, "RETURN"},    // at its end: save the replay
+        {600, "RETURN"}, {610, "A"}, {620, "RETURN"},     // in the first slot, named "a"
     });
-    const RUN_RESULT run = Run(input, 900, "880");
+    const RUN_RESULT run = Run(input, 660, "640");
     EXPECT_EQ(run.exitCode, 0) << run.errors;
     ExpectNoFaultReport(run);
     EXPECT_EQ(ReadBytes("SAVES/REPLAY1.BIN"), "saved before");
@@ -186,7 +186,7 @@ TEST_F(DamagedFilesTest, AReplayThatCannotBeSavedIsToldOnThePauseMenusMessagePag
         << Log();
     EXPECT_NE(run.errors.find("varnix: SAVES\\REPLAY1.BIN was not saved: Is a directory\n"), std::string::npos)
         << run.errors;
-    EXPECT_TRUE(MatchesPicture("replay_not_saved", ReadQuarterShot(880))) << "the message page over the replay's end";
+    EXPECT_TRUE(MatchesPicture("replay_not_saved", ReadQuarterShot(640))) << "the message page over the replay's end";
 }
 
 // ---- Saves the disk refuses ------------------------------------------------------------------
