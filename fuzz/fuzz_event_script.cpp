@@ -9,6 +9,7 @@
 #include "missions/events.h"
 #include "platform/general.h"
 #include "platform/maths.h"
+#include "scratch.h"
 #include "vehicles/cars.h"
 #include "vehicles/roadusers.h"
 #include "world/models.h"
@@ -25,6 +26,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 1 << 20) return 0;
+    EnterScratchDirectory("Scripts");  // its log stays out of the source tree
     LogFilePosition = 0;  // each run starts the log afresh, so it cannot grow without end
     for (int i = 0; i < SINE_TABLE_ENTRIES; i++) SineTable[i] = ComputeSineEntry(i & ANGLE_MASK);
     MapCellSize = 3000;

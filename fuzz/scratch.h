@@ -4,8 +4,11 @@
 
 #include <unistd.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 
 #include "host/files.h"
@@ -24,4 +27,18 @@ inline void EnterScratchDirectory(const char* gameDirectory) {
     if (!mkdtemp(pattern) || chdir(pattern) != 0 || !CreateGameDirectory(gameDirectory)) std::abort();
     ScratchDirectory = pattern;
     std::atexit(RemoveScratchDirectory);
+}
+
+// Writes the input as the game file the reader opens.
+inline void WriteScratchFile(const char* gamePath, const uint8_t* data, size_t size) {
+    FILE* file = OpenGameFile(gamePath, "wb");
+    if (!file) std::abort();
+    if (size > 0 && std::fwrite(data, size, 1, file) != 1) std::abort();
+    std::fclose(file);
+}
+
+// The directories a target writes into besides its first.
+inline void CreateScratchDirectories(std::initializer_list<const char*> directories) {
+    for (const char* directory : directories)
+        if (!CreateGameDirectory(directory)) std::abort();
 }

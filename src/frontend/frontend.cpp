@@ -28,6 +28,7 @@
 #include "platform/sound.h"
 #include "platform/startup.h"
 #include "platform/text.h"
+#include "vehicles/cosmetics.h"
 
 uint32_t JoystickBindWait;
 int32_t DemoPlaying;
@@ -151,7 +152,7 @@ void PlayDemo(int index) {
 }
 
 // A saved career continues only from a ROOM step of the ladder just compiled; its city and the
-// cities it unlocked are kept within the four cities.
+// cities it unlocked are kept within the four cities, its car within the player's cars.
 static int RestoreSavedCareer() {
     if (!RestoreLadderPosition(SaveGameBuffer.ladderRecord)) return 0;
     const uint32_t saved = SaveGameBuffer.citiesUnlocked < 4 ? SaveGameBuffer.citiesUnlocked : 4;
@@ -159,6 +160,10 @@ static int RestoreSavedCareer() {
     LadderCity = SaveGameBuffer.ladderCity < 4 ? SaveGameBuffer.ladderCity : 0;
     LadderTriggerBits = SaveGameBuffer.ladderTriggerBits;
     CareerCar = SaveGameBuffer.careerCar;
+    if (CareerCar >= uint32_t(PLAYER_CAR_TYPE_COUNT)) {
+        WriteDebugLog("RestoreSavedCareer: the save's car is none of the player's cars; the first is used");
+        CareerCar = 0;
+    }
     WriteConfig();
     return 1;
 }

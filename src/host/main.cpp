@@ -1,3 +1,5 @@
+#include <csignal>
+
 #include "host/win32.h"
 
 // Windows hands the game an instance handle it only passes back to the window calls; any
@@ -7,6 +9,9 @@ struct HostInstance {
 };
 
 int main() {
+    // A file grown past the size limit must fail its write, not end the game: the save that
+    // hit it reports the failure and keeps the old file.
+    std::signal(SIGXFSZ, SIG_IGN);
     static HostInstance instance{};
     return WinMain(&instance, nullptr, const_cast<char*>(""), SW_SHOWDEFAULT);
 }

@@ -1,6 +1,7 @@
 // Director cameras, the recorded route and the director file that stores both.
 #include "interface/DirectorStorage.h"
 
+#include <climits>
 #include <cmath>
 #include <cstring>
 
@@ -69,9 +70,12 @@ DIRECTOR_CAMERA* CameraForFrame(int32_t frame) {
     return nullptr;
 }
 
+// A camera read from a file may start on any frame: the distance is worked in 64 bits and kept
+// within an int.
 int32_t FrameDistance(const DIRECTOR_CAMERA* camera, int32_t frame) {
-    const int32_t d = camera->startFrame - frame;
-    return d < 0 ? -d : d;
+    const int64_t d = int64_t(camera->startFrame) - frame;
+    const int64_t distance = d < 0 ? -d : d;
+    return distance > INT32_MAX ? INT32_MAX : int32_t(distance);
 }
 
 DIRECTOR_CAMERA* FindNearestCamera(int32_t frame) {

@@ -20,6 +20,7 @@
 #include "vehicles/car_models.h"
 #include "vehicles/controls.h"
 #include "vehicles/roadusers.h"
+#include "vehicles/traffic.h"
 
 char ChaseName[CHASE_NAME_LENGTH];
 int32_t GhostLapStartRequest, GhostLapEndRequest;
@@ -126,7 +127,17 @@ int ReadTrafficPings(const char* path) {
     if (count > TRAFFIC_PING_CAPACITY) count = TRAFFIC_PING_CAPACITY;
     const size_t got = count > 0 ? std::fread(TrafficPings, sizeof(TRAFFIC_PING), size_t(count), file) : 0;
     std::fclose(file);
-    PingsRead = int32_t(got);
+    // The pinged cars become traffic cars as they are: the pings up to the first damaged car
+    // are used.
+    size_t sane = 0;
+    while (sane < got && IsSaneCarRecord(TrafficPings[sane].car)) sane++;
+    if (sane < got) {
+        char line[160];
+        std::snprintf(line, sizeof line, "ReadTrafficPings: %s holds a damaged car at ping %d; the %d before it are used",
+                      path, int(sane), int(sane));
+        WriteDebugLog(line);
+    }
+    PingsRead = int32_t(sane);
     return 1;
 }
 
@@ -167,14 +178,10 @@ int32_t ApplyTrafficPing(uint8_t slotRecord[TRAFFIC_SLOT_BYTES]) {
 
 // ---- Loading a chase ----------------------------------------------------------------------
 
+// A record that cannot be used leaves the car where it is.
 static int ReadCarRecord(const char* path, CAR_STATE* car) {
     CAR_STATE read;
-    if (LoadFileInto(path, &read, sizeof read) != int32_t(sizeof read)) {
-        char line[160];
-        std::snprintf(line, sizeof line, "Chase: %s is not a car record; the car keeps its place", path);
-        WriteDebugLog(line);
-        return 0;
-    }
+    if (!ReadCarRecordFile(path, &read)) return 0;
     *car = read;
     return 1;
 }

@@ -131,7 +131,8 @@ PAUSE_MENU_ITEM PausePageConfirm[] = {
 
 PAUSE_MENU_ITEM PausePageMessage[] = {
     MakePauseTitle(320, 120, -1),
-    MakePauseItem(320, 200, PAUSE_ALIGN_CENTRE, PAUSE_TEXT_NUMBER | PAUSE_SELECTABLE, 0, MenuBack, 1, 1, 1, 1),
+    MakePauseItem(320, 200, PAUSE_ALIGN_CENTRE, PAUSE_TEXT_NUMBER | PAUSE_SELECTABLE, TEXT_REPLAY_NOT_SAVED, MenuBack,
+                  1, 1, 1, 1),
     MakePauseEnd(),
 };
 

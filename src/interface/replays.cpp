@@ -179,11 +179,12 @@ static void ApplyReplayConfig(const REPLAY_CONFIG& c) {
     Snowing = c.snowing;
     Lightning = c.lightning;
     FogOn = c.fog;
-    MaxTrafficCars = c.maxTraffic;
+    MaxTrafficCars = c.maxTraffic < MAX_TRAFFIC_CARS ? c.maxTraffic : MAX_TRAFFIC_CARS;
     ReplayFrameCount = c.frameCount;
     ApplyStartRecord(c);
-    MaxPedestrians = c.maxPedestrians;
-    CopDifficulty = c.copDifficulty;
+    // The counts and the difficulty size and index tables: a damaged record keeps within them.
+    MaxPedestrians = c.maxPedestrians < 0 ? 0 : c.maxPedestrians > MAX_PEDESTRIANS ? MAX_PEDESTRIANS : c.maxPedestrians;
+    CopDifficulty = c.copDifficulty < 2 ? c.copDifficulty : 2;
     HandlingAssist = c.handlingAssist;
     LampsOn = Night ? 1 : 0;
     CarLightsOn = Night ? 1 : 0;
@@ -230,6 +231,11 @@ int LoadReplayConfig(const char* name) {
     REPLAY_CONFIG read;
     const char* folder = ReadConfigFile(name, &read);
     if (!folder) return 0;
+    // Nothing of a set-up that names no game is taken, and no cameras are loaded for it.
+    if (read.kind < REPLAY_KIND_FREE_DRIVE || read.kind > REPLAY_KIND_CHASE) {
+        WriteDebugLog("LoadReplayConfig: the set-up names no kind of game; not loaded");
+        return 0;
+    }
     ReplayConfig = read;
     ApplyReplayConfig(ReplayConfig);
     // The pads and cameras lie beside the set-up they belong to.

@@ -2,6 +2,8 @@
 #include "platform/file.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <climits>
 #include <cstring>
 
 #include "Engine/3dfx/screen.h"
@@ -60,10 +62,12 @@ int SaveFile(const char* name, const void* buffer, int32_t length) {
     return CommitSafeWrite(&safe);
 }
 
-// Large single elements are read in pieces so the bar can follow them.
+// Large single elements are read in pieces so the bar can follow them. Every read counts, not
+// only a level's, so a long session stops counting at the largest count instead of overflowing.
 static size_t ReadCounted(void* buffer, size_t bytes, FILE* file) {
     size_t got = std::fread(buffer, 1, bytes, file);
-    LoadProgressBytes += int32_t(got);
+    const size_t room = size_t(INT32_MAX - LoadProgressBytes);
+    LoadProgressBytes = got > room ? INT32_MAX : LoadProgressBytes + int32_t(got);
     return got;
 }
 
@@ -144,32 +148,75 @@ static void GetGameDirectory(const char* path, char* directory, size_t size) {
     directory[length] = 0;
 }
 
+void ReportFailedSave(const char* path, const char* reason) {
+    char line[400];
+    std::snprintf(line, sizeof line, "SaveFile: %s was not saved (%s); the old file is kept", path, reason);
+    WriteDebugLog(line);
+    if (!DebugLogOnStandardError()) std::fprintf(stderr, "varnix: %s was not saved: %s\n", path, reason);
+}
+
+static const char* DescribeError(int error) { return std::strerror(error != 0 ? error : EIO); }
+
+// A NAME.tmp left by an earlier run is removed first: it may be read-only or a link, and the
+// new file must be ours alone.
 FILE* BeginSafeWrite(SAFE_FILE* safe, const char* path) {
     safe->file = nullptr;
     int pathLength = std::snprintf(safe->path, sizeof safe->path, "%s", path);
     int tempLength = std::snprintf(safe->temporary, sizeof safe->temporary, "%s.tmp", path);
     if (pathLength < 0 || size_t(pathLength) >= sizeof safe->path || tempLength < 0 ||
-        size_t(tempLength) >= sizeof safe->temporary)
+        size_t(tempLength) >= sizeof safe->temporary) {
+        ReportFailedSave(path, "the name is too long");
         return nullptr;
+    }
     char directory[sizeof safe->path];
     GetGameDirectory(path, directory, sizeof directory);
-    if (directory[0] && !CreateGameDirectory(directory)) return nullptr;
+    errno = 0;
+    if (directory[0] && !CreateGameDirectory(directory)) {
+        ReportFailedSave(path, "its directory cannot be created");
+        return nullptr;
+    }
+    RemoveGameFile(safe->temporary);
+    errno = 0;
     safe->file = OpenGameFile(safe->temporary, "wb");
+    if (!safe->file) ReportFailedSave(path, DescribeError(errno));
     return safe->file;
+}
+
+// The file reaches the disk before the rename and the rename before the directory is flushed,
+// so a power loss leaves the old file or the new one.
+static int FlushSafeFile(FILE* file) {
+    errno = 0;
+    return std::fflush(file) == 0 && !std::ferror(file) && SyncGameFile(file);
 }
 
 int CommitSafeWrite(SAFE_FILE* safe) {
     if (!safe->file) return 0;
-    int ok = std::fflush(safe->file) == 0 && !std::ferror(safe->file);
-    ok = std::fclose(safe->file) == 0 && ok;
+    int ok = FlushSafeFile(safe->file);
+    int error = errno;
+    if (std::fclose(safe->file) != 0 && ok) {
+        ok = 0;
+        error = errno;
+    }
     safe->file = nullptr;
-    if (ok && RenameGameFile(safe->temporary, safe->path)) return 1;
+    if (ok) {
+        errno = 0;
+        if (RenameGameFile(safe->temporary, safe->path)) {
+            // Some file systems cannot flush a directory; the file is in place all the same.
+            SyncGameDirectoryOf(safe->path);
+            return 1;
+        }
+        error = errno;
+    }
     RemoveGameFile(safe->temporary);
+    ReportFailedSave(safe->path, DescribeError(error));
     return 0;
 }
 
 void AbortSafeWrite(SAFE_FILE* safe) {
+    const int error = errno;
+    const bool failedWrite = safe->file && std::ferror(safe->file);
     if (safe->file) std::fclose(safe->file);
     safe->file = nullptr;
     RemoveGameFile(safe->temporary);
+    ReportFailedSave(safe->path, failedWrite ? DescribeError(error) : "what it holds could not be gathered");
 }

@@ -33,8 +33,9 @@ float GetLoadProgressFraction();
 
 int FindCDDrive(const char* relativePath, char* root);
 
-// A file written beside its target and renamed into place on success, so a crash or a failed
-// write never leaves a damaged file; the directory is created when it is missing.
+// A file written beside its target, flushed to the disk and renamed into place on success, so a
+// crash, a power loss or a failed write never leaves a damaged file; the directory is created
+// when it is missing.
 struct SAFE_FILE {
     FILE* file;
     char path[260];
@@ -43,3 +44,6 @@ struct SAFE_FILE {
 FILE* BeginSafeWrite(SAFE_FILE* safe, const char* path);
 int CommitSafeWrite(SAFE_FILE* safe);  // 1 when the file is in place
 void AbortSafeWrite(SAFE_FILE* safe);  // the target is left as it was
+// The log line and the standard-error line of a save that failed; each of the three calls above
+// writes them itself when it fails.
+void ReportFailedSave(const char* path, const char* reason);

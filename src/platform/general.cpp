@@ -1,6 +1,7 @@
 // Tracked memory, the debug log, the game's random numbers and angle quadrants.
 #include "platform/general.h"
 
+#include <cerrno>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -103,6 +104,19 @@ void ReportMemoryLeaks() {
     }
 }
 
+static bool LogOnStandardError;
+
+// A log that cannot be written (a read-only or full directory) still reaches the player: its
+// lines go to standard error, after one line saying why.
+static void WriteLogToStandardError(const char* text) {
+    if (!LogOnStandardError)
+        std::fprintf(stderr, "varnix: debug.log cannot be written (%s); its lines follow here\n", std::strerror(errno));
+    LogOnStandardError = true;
+    std::fprintf(stderr, "%s\n", text);
+}
+
+int DebugLogOnStandardError() { return LogOnStandardError ? 1 : 0; }
+
 // The file is opened and closed for every line, so lines reach the disk even if the process
 // dies; the first line of a run starts a new log.
 void WriteDebugLog(const char* text) {
@@ -114,10 +128,13 @@ void WriteDebugLog(const char* text) {
         if (file) std::fclose(file);
         file = OpenGameFile("debug.log", "a+t");
     }
-    if (!file) return;
+    if (!file) {
+        WriteLogToStandardError(text);
+        return;
+    }
     std::fprintf(file, "%s\n", text);
     LogFilePosition = int32_t(std::ftell(file));
-    std::fclose(file);
+    if (std::fclose(file) != 0) WriteLogToStandardError(text);
 }
 
 void WriteTimedDebugLog(const char* text) {

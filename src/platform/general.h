@@ -32,6 +32,8 @@ void FormatLeakText(const MEMORY_RECORD* record, char* text, size_t size);
 
 extern int32_t LogFilePosition;
 void WriteDebugLog(const char* text);
+// 1 once a log line could not be written to "debug.log" and went to standard error instead.
+int DebugLogOnStandardError();
 void WriteTimedDebugLog(const char* text);
 
 extern uint32_t RandomLcg;

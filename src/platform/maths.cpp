@@ -67,25 +67,31 @@ static void ComputeSineTable() {
     for (int i = 0; i < SINE_FILE_ENTRIES; i++) SineTable[i] = ComputeSineEntry(i);
 }
 
-static void DecodeSineFile(const uint8_t* bytes) {
+// Every value must be a sine: finite and within -1..1, or the angles built on it would overflow.
+static bool DecodeSineFile(const uint8_t* bytes, float* table) {
     for (int i = 0; i < SINE_FILE_ENTRIES; i++) {
         const uint8_t* b = bytes + 4 * i;
         const uint32_t bits = uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
-        SineTable[i] = std::bit_cast<float>(bits);
+        table[i] = std::bit_cast<float>(bits);
+        if (!(table[i] >= -1.0f && table[i] <= 1.0f)) return false;
     }
+    return true;
 }
 
-// The file goes into a buffer of its own first, so a file of the wrong size never overwrites
-// part of a good table. The game cannot play with a zero table, so a first load that fails
-// computes one, and says so in the log.
+// The file goes into a buffer of its own first, so a file of the wrong size or with values no
+// sine has never overwrites part of a good table. The game cannot play with a zero table, so a
+// first load that fails computes one, and says so in the log.
 int32_t LoadSineTable() {
     static uint8_t bytes[SINE_FILE_BYTES];
+    static float decoded[SINE_FILE_ENTRIES];
     int32_t length = LoadFileInto(SINE_FILE_NAME, bytes, sizeof bytes);
-    if (length == SINE_FILE_BYTES) {
-        DecodeSineFile(bytes);
+    const bool whole = length == SINE_FILE_BYTES;
+    if (whole && DecodeSineFile(bytes, decoded)) {
+        CopyBytes(SineTable, decoded, sizeof decoded);
         SineTableReady = 1;
     } else {
-        WriteDebugLog("LoadSineTable: FSIN.DAT missing or not 16384 bytes");
+        WriteDebugLog(whole ? "LoadSineTable: FSIN.DAT holds values outside -1..1; it is not used"
+                            : "LoadSineTable: FSIN.DAT missing or not 16384 bytes");
         if (!SineTableReady) ComputeSineTable();
         SineTableReady = 1;
         length = 0;

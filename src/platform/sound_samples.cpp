@@ -56,6 +56,19 @@ static void MarkNotLoaded(SAMPLE_SLOT& sample) {
     sample = SAMPLE_SLOT{-1, 0, SAMPLE_NOT_LOADED, DEFAULT_SAMPLE_PRIORITY};
 }
 
+// A sample is a file under the data directory: a relative path of plain names, none of them
+// "." or "..", with no drive.
+static bool IsPlainSamplePath(const char* name) {
+    if (std::strchr(name, ':')) return false;
+    for (const char* part = name;;) {
+        const size_t length = std::strcspn(part, "\\/");
+        // An empty part is a leading, doubled or trailing separator.
+        if (length == 0 || (part[0] == '.' && (length == 1 || (length == 2 && part[1] == '.')))) return false;
+        if (!part[length]) return true;
+        part += length + 1;
+    }
+}
+
 // A line that failed still takes its slot, so the samples after it keep their numbers.
 static void ParseSampleLine(char* line) {
     SAMPLE_SLOT& sample = Samples[SoundLayer.sampleCount++];
@@ -64,6 +77,13 @@ static void ParseSampleLine(char* line) {
     size_t length = std::strcspn(line, " ");
     std::memcpy(name, line, length);
     name[length] = '\0';
+    if (!IsPlainSamplePath(name)) {
+        char text[SAMPLE_LIST_LINE_LENGTH + 96];
+        std::snprintf(text, sizeof text, "LoadSampleList: %s is not a file under the data directory; not loaded", name);
+        WriteDebugLog(text);
+        MarkNotLoaded(sample);
+        return;
+    }
     int frequency = SoundBackendTable.LoadBackendSample(int(&sample - Samples), name);
     if (frequency == -1) {
         WriteDebugLog("Error while loading sample");

@@ -117,8 +117,10 @@ static void ShutDown() {
     SetCursor(SavedCursor);
     ProcessWindowMessages();
     ShutdownRenderDevices();
-    ReportMemoryLeaks();
+    // The director's blocks are freed by their owner before the leak report, which frees what
+    // is left: the other way round they would be freed twice.
     StopDirector();
+    ReportMemoryLeaks();
     RestoreScreenSaver();
 }
 

@@ -15,6 +15,8 @@ extern const char* MissionText[TEXT_LINE_COUNT];
 
 // Interface line shown when the configuration or the graphics cannot be started.
 constexpr int TEXT_CANT_START = 306;
+// Shown by the pause menu when a replay could not be written to its slot.
+constexpr int TEXT_REPLAY_NOT_SAVED = 330;
 
 int LoadLanguage();
 int LoadTextFile(const char* name, int which);

@@ -94,8 +94,10 @@ static void FindModelsOf(int m, const char* clean, const char* damaged, const ch
 
 static void FindAllCarModels() {
     char clean[32], damaged[32], low[32];
-    std::snprintf(clean, sizeof clean, PLAYER_CLEAN_MODEL_FORMAT, int(PlayerCarType + 1));
-    std::snprintf(damaged, sizeof damaged, PLAYER_DAMAGED_MODEL_FORMAT, int(PlayerCarType + 1));
+    // A car type from outside (a script, a save) is one of the player's cars, as elsewhere.
+    const int number = (PlayerCarType >= 0 && PlayerCarType < PLAYER_CAR_TYPE_COUNT ? PlayerCarType : 0) + 1;
+    std::snprintf(clean, sizeof clean, PLAYER_CLEAN_MODEL_FORMAT, number);
+    std::snprintf(damaged, sizeof damaged, PLAYER_DAMAGED_MODEL_FORMAT, number);
     static const char* const player[3] = {"Could not find clean player car model.\n Change name in LEV file.",
                                           "Could not find damaged player car model.\n Change name in LEV file.", ""};
     FindModelsOf(0, clean, damaged, nullptr, player, false, false);

@@ -44,6 +44,20 @@ static int ReadKeyBody(FLYBY_READER* reader, FLYBY_KEY* key) {
     return found == 9;
 }
 
+// The camera flies through the city: every number is finite and the place and zoom within the
+// reach of a level, so nothing later divides, converts or overflows on them.
+constexpr float FLYBY_NUMBER_LIMIT = 33554432.0f;
+
+static bool IsFlyableNumber(float value) { return value > -FLYBY_NUMBER_LIMIT && value < FLYBY_NUMBER_LIMIT; }
+
+static bool IsFlyableKey(const FLYBY_KEY& key) {
+    const QUATERNION& q = key.rotation;
+    const float numbers[] = {key.position[0], key.position[1], key.position[2], q.w, q.x, q.y, q.z, key.zoom};
+    for (float number : numbers)
+        if (!IsFlyableNumber(number)) return false;
+    return true;
+}
+
 // A key index must leave room for the closing copy after it.
 static int ReadKeyBlock(FLYBY_READER* reader, int* last) {
     int index = -1;
@@ -51,11 +65,21 @@ static int ReadKeyBlock(FLYBY_READER* reader, int* last) {
         return 0;
     if (index < 0 || index >= FLYBY_KEY_COUNT - 1) return 0;
     FLYBY_KEY key{};
-    if (!ReadKeyBody(reader, &key)) return 0;
+    if (!ReadKeyBody(reader, &key) || !IsFlyableKey(key)) return 0;
     key.flags = FLYBY_KEY_PRESENT;
     FlyByKeys[index] = key;
     *last = index;
     return 1;
+}
+
+// The flight runs from key to key in time: every key up to the last is there, and none comes
+// before the one ahead of it (keys on the same frame are stepped over), or the spline between
+// them divides by nothing.
+static bool IsFlightInOrder(int last) {
+    for (int k = 0; k <= last; k++)
+        if (!(FlyByKeys[k].flags & FLYBY_KEY_PRESENT) || FlyByKeys[k].frame < (k ? FlyByKeys[k - 1].frame : 0))
+            return false;
+    return true;
 }
 
 static int ReadKeyBlocks(FLYBY_READER* reader) {
@@ -63,7 +87,7 @@ static int ReadKeyBlocks(FLYBY_READER* reader) {
     while (ReadFlyByLine(reader)) {
         if (IsBlankLine(reader->line)) continue;
         if (std::strncmp(reader->line, "End of Fly-By", FLYBY_LABEL_LENGTH) == 0) {
-            if (last < 0) return 0;
+            if (last < 0 || !IsFlightInOrder(last)) return 0;
             FlyByKeys[last + 1] = FlyByKeys[last];
             FlyByLastKey = last + 1;
             return 1;
@@ -76,6 +100,8 @@ static int ReadKeyBlocks(FLYBY_READER* reader) {
 int ReadFlyByFile(const char* path) {
     FLYBY_READER reader{OpenGameFile(path, "rb"), {}};
     if (!reader.file) return 0;
+    // A flight is its file's keys alone.
+    for (FLYBY_KEY& key : FlyByKeys) key = FLYBY_KEY{};
     const bool header = ReadFlyByLine(&reader) && std::strncmp(reader.line, FLYBY_HEADER, FLYBY_HEADER_COMPARED) == 0;
     const int read = header && ReadKeyBlocks(&reader);
     std::fclose(reader.file);

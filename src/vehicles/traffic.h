@@ -152,6 +152,12 @@ void BuildSpawnRing();
 void BuildCarCornerTable();
 // Puts the player's car (and a chase's lead car) where the game starts.
 void PlaceStartCars();
+// 1 when a car record from a file holds what a car of this game can: later code multiplies and
+// sums its fields in 32 bits.
+int IsSaneCarRecord(const CAR_STATE& record);
+// One whole raw car record from a file that holds exactly that and passes the check above: 1,
+// or 0 with a log line naming the file.
+int ReadCarRecordFile(const char* name, CAR_STATE* out);
 void InitTraffic();
 void UpdateTraffic();
 

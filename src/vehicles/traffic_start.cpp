@@ -29,15 +29,43 @@ static void PlacePlayerAt(const int32_t position[3], int32_t heading, int32_t mo
     SyncCarBody(car, 0);
 }
 
-static bool IsSaneCarRecord(const CAR_STATE& record) {
-    for (int i = 0; i < 3; i++)
-        if (std::abs(int64_t(record.position[i])) >= START_COORDINATE_LIMIT ||
-            std::abs(int64_t(record.physicsPosition[i])) >= START_COORDINATE_LIMIT)
-            return false;
+// What a car of this game can hold. Later code multiplies and sums these fields in 32 bits (the
+// speed by the danger depth, velocities by forces, rotations by vectors), so a record outside
+// them would overflow there: it is refused whole.
+constexpr int64_t MOTION_LIMIT = 1 << 16;  // velocities, speeds, slips, steering, damage
+constexpr int64_t FORCE_LIMIT = 1 << 20;
+constexpr int64_t ROTATION_LIMIT = 2 * FIXED_ONE;  // rotation entries and quaternion parts
+constexpr int64_t ANGLE_LIMIT = ANGLE_FULL_TURN;
+
+template <typename T, size_t N>
+static bool AllWithin(const T (&values)[N], int64_t limit) {
+    for (const T& value : values)
+        if (std::abs(int64_t(value)) >= limit) return false;
     return true;
 }
 
-// One whole raw car record from a file that holds exactly that: 1, or 0 with a log line.
+static bool AreSaneCarPlaces(const CAR_STATE& r) {
+    for (const auto& point : r.groundPoints)
+        if (!AllWithin(point, START_COORDINATE_LIMIT)) return false;
+    return AllWithin(r.position, START_COORDINATE_LIMIT) && AllWithin(r.physicsPosition, START_COORDINATE_LIMIT) &&
+           AllWithin(r.body.pos, int64_t(START_COORDINATE_LIMIT) << 4);
+}
+
+static bool AreSaneCarMotions(const CAR_STATE& r) {
+    const int32_t motions[] = {r.driveForce, r.steering, r.handbrake, r.burnout, r.forwardSpeed, r.speed,
+                               r.frontSlip, r.rearSlip, r.totalDamage, r.heading};
+    const int32_t counts[] = {r.wheelsDown, r.wheelsInWater};
+    const int16_t angles[] = {r.pitch, r.yaw, r.roll};
+    return AllWithin(r.rotation, ROTATION_LIMIT + 1) && AllWithin(r.body.quat, ROTATION_LIMIT + 1) &&
+           AllWithin(r.body.vel, MOTION_LIMIT) && AllWithin(r.body.angVel, MOTION_LIMIT) &&
+           AllWithin(r.velocityWhole, MOTION_LIMIT) && AllWithin(r.pendingForce, FORCE_LIMIT) &&
+           AllWithin(r.pendingTorque, FORCE_LIMIT) && AllWithin(motions, MOTION_LIMIT) &&
+           AllWithin(r.damageZones, MOTION_LIMIT) && AllWithin(angles, ANGLE_LIMIT + 1) &&
+           counts[0] >= 0 && counts[0] <= 4 && counts[1] >= 0 && counts[1] <= 4;
+}
+
+int IsSaneCarRecord(const CAR_STATE& record) { return AreSaneCarPlaces(record) && AreSaneCarMotions(record) ? 1 : 0; }
+
 int ReadCarRecordFile(const char* name, CAR_STATE* out) {
     FILE* file = OpenGameFile(name, "rb");
     if (!file) return 0;
@@ -47,12 +75,12 @@ int ReadCarRecordFile(const char* name, CAR_STATE* out) {
     std::fclose(file);
     char line[160];
     if (!whole || more) {
-        std::snprintf(line, sizeof line, "PlaceStartCars: %s is not one car record; it is not used", name);
+        std::snprintf(line, sizeof line, "ReadCarRecordFile: %s is not one car record; it is not used", name);
         WriteDebugLog(line);
         return 0;
     }
     if (!IsSaneCarRecord(record)) {
-        std::snprintf(line, sizeof line, "PlaceStartCars: %s holds a damaged car record; it is not used", name);
+        std::snprintf(line, sizeof line, "ReadCarRecordFile: %s holds a damaged car record; it is not used", name);
         WriteDebugLog(line);
         return 0;
     }

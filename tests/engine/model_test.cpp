@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -312,6 +313,31 @@ TEST_F(ModelTest, ModelsWithoutPolygonsOrVerticesGetTheStartBoundsAndNoRadius) {
     EXPECT_EQ(ModelBounds[0].minX, 1000000.0f);
     EXPECT_EQ(ModelBounds[0].height, -2000000.0f);
     EXPECT_EQ(ModelBounds[0].heightWhole, -2000000);
+}
+
+// The level file's vertices are any floats: a height that no int holds keeps its float and gets
+// no whole height rather than an undefined one.
+TEST_F(ModelTest, AHeightNoIntHoldsGivesNoWholeHeight) {
+    const struct {
+        const char* what;
+        float low, high;
+        int32_t whole;
+    } cases[] = {
+        {"ordinary", -5.0f, 20.5f, 25},
+        {"3.4e38 high", 0.0f, 3.4e38f, 0},
+        {"infinite", -std::numeric_limits<float>::infinity(), 0.0f, 0},
+        {"NaN", 0.0f, std::numeric_limits<float>::quiet_NaN(), 0},
+        {"just past the int range", -1.5e9f, 1.5e9f, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        PackedModelSpec spec = OneTriangle(0);
+        spec.vertices = {{0, c.low, 0}, {10, c.high, 0}, {0, 0, 10}};
+        const std::vector<uint8_t> lump = WriteModelLump({WritePackedModel(spec)});
+        ASSERT_EQ(UnpackModels(lump.data(), lump.size()), 1);
+        EXPECT_EQ(ModelBounds[0].heightWhole, c.whole);
+        FreeModelArena();
+    }
 }
 
 TEST_F(ModelTest, TheHorizontalRadiusIgnoresHeight) {

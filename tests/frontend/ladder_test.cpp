@@ -353,6 +353,27 @@ TEST_F(CareerTest, TheEndUnlocksEverySecretEvenWithoutTheCreditsReplay) {
     EXPECT_EQ(DemoReplay, 0);
 }
 
+// The save's car becomes the player's car type of every mission that asks for the stored car:
+// one that is none of the player's cars is not taken.
+TEST_F(CareerTest, ASavedCareerKeepsItsCarOnlyWhenItIsOneOfThePlayersCars) {
+    WriteBytes("DATA/MLADDER.DML", "ROOM\nMISSION 20\nENDROOM\n");
+    for (const uint32_t car : {17u, 18u, 0x7fffffffu, 0xffffffffu}) {
+        SCOPED_TRACE(car);
+        std::remove("debug.log");
+        Played.clear();
+        MotelChoices = {-1};
+        SaveGameBuffer = SAVE_GAME{};
+        SaveGameBuffer.ladderRecord = 0;
+        SaveGameBuffer.careerCar = car;
+        StartCareer(1);
+        EXPECT_EQ(Played, Steps{"motel"}) << "the career went on from its room";
+        EXPECT_EQ(CareerCar, car < 18 ? car : 0u);
+        EXPECT_EQ(Log().find("RestoreSavedCareer: the save's car is none of the player's cars") != std::string::npos,
+                  car >= 18)
+            << Log();
+    }
+}
+
 TEST_F(CareerTest, ASavedCareerContinuesOnlyFromARoom) {
     ASSERT_EQ(Compile("MISSION 1\nROOM\nMISSION 2\nENDROOM\n"), 1);
     struct CASE {

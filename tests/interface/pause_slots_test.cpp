@@ -150,6 +150,7 @@ TEST_F(PauseSlotsTest, AReplayThatCannotBeStoredShowsTheMessageAndReturnsToTheSl
     Hit(KEY_RETURN);
     EXPECT_EQ(PauseMenu, PausePageMessage);
     EXPECT_EQ(PauseMessageShown, 1);
+    EXPECT_STREQ(InterfaceText[PausePageMessage[1].text], "The replay was not saved.");
     EXPECT_FALSE(PathExists("SAVES/REPLAY1.BIN"));
     EXPECT_STREQ(ReplaySlotNames[0], "Empty");
     Hit(KEY_RETURN);
@@ -158,6 +159,36 @@ TEST_F(PauseSlotsTest, AReplayThatCannotBeStoredShowsTheMessageAndReturnsToTheSl
     EXPECT_EQ(PauseMessageShown, 0);
     Hit(KEY_ESCAPE);
     EXPECT_EQ(PauseMenu, PausePagePassed) << "the slots still go back to their page";
+}
+
+// The slot's file cannot be written (here its temporary name is taken by a directory, which no
+// user may replace): the player is told, the log and standard error say which file and why, and
+// the replay saved before stays as it was.
+TEST_F(PauseSlotsTest, AFailedWriteTellsThePlayerAndKeepsTheReplaySavedBefore) {
+    WriteTemporaryReplay();
+    OpenSlots();
+    ChooseSlot(1);
+    Type(KEY_R);
+    Hit(KEY_RETURN);
+    ASSERT_EQ(PauseMenu, PausePageSlots);
+    const std::string saved = ReadBytes("SAVES/REPLAY2.BIN");
+
+    std::filesystem::create_directories("SAVES/REPLAY2.BIN.tmp/held");
+    std::remove("debug.log");
+    LogFilePosition = 0;
+    ChooseSlot(1);
+    Type(KEY_U);
+    testing::internal::CaptureStderr();
+    Hit(KEY_RETURN);
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(PauseMenu, PausePageMessage);
+    EXPECT_STREQ(InterfaceText[PausePageMessage[1].text], "The replay was not saved.");
+    EXPECT_EQ(ReadBytes("SAVES/REPLAY2.BIN"), saved);
+    EXPECT_STREQ(ReplaySlotNames[1], "r") << "the slot shows the name it still holds";
+    EXPECT_NE(ReadBytes("debug.log").find("SaveFile: SAVES\\REPLAY2.BIN was not saved (Is a directory); the old file is kept"),
+              std::string::npos)
+        << ReadBytes("debug.log");
+    EXPECT_NE(errors.find("SAVES\\REPLAY2.BIN was not saved: Is a directory"), std::string::npos) << errors;
 }
 
 TEST_F(PauseSlotsTest, ALongNameInASaveFileIsCutToWhatARowHolds) {

@@ -28,6 +28,14 @@ TRAFFIC_PING MakePing(int32_t frame, int32_t slot, int32_t x) {
     return ping;
 }
 
+// The pinged car becomes a traffic car as it is: one no car can be (a speed far past any) is
+// not taken.
+TRAFFIC_PING DamagedPing() {
+    TRAFFIC_PING ping = MakePing(0, 3, 3);
+    ping.car.speed = 0x7fffffff;
+    return ping;
+}
+
 std::string PingFile(int32_t count, const std::vector<TRAFFIC_PING>& pings) {
     std::string bytes(reinterpret_cast<const char*>(&count), 4);
     for (const TRAFFIC_PING& p : pings) bytes += std::string(reinterpret_cast<const char*>(&p), sizeof p);
@@ -87,6 +95,8 @@ TEST_F(ReplayChaseTest, APingFileIsReadNoFurtherThanItsBytesAndTheBuffer) {
         {"counts more than it holds", PingFile(5, {MakePing(0, 1, 1), MakePing(0, 2, 2)}), 2},
         {"more than the buffer", PingFile(2100, std::vector<TRAFFIC_PING>(2100, MakePing(9, 1, 1))), 2048},
         {"a negative count", PingFile(-4, {MakePing(0, 1, 1)}), 0},
+        {"a car no game holds", PingFile(3, {MakePing(0, 1, 1), MakePing(0, 2, 2), DamagedPing()}), 2},
+        {"a damaged first car", PingFile(2, {DamagedPing(), MakePing(0, 2, 2)}), 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -323,7 +323,7 @@ TEST_F(DebugScreenTest, ScreenshotsHoldTheFrontBufferAndNumberPastExistingFiles)
 TEST_F(DebugScreenTest, AScreenshotThatCannotBeCreatedKeepsItsNumber) {
     TestDirectory dir;
     ScreenshotNumber = 7;
-    std::filesystem::create_directory("PIC_0007.BMP.tmp");  // the file beside it cannot be made
+    std::filesystem::create_directories("PIC_0007.BMP.tmp/held");  // the file beside it cannot be made
     SaveScreenshot();
     EXPECT_EQ(ScreenshotNumber, 7);
     EXPECT_FALSE(PathExists("PIC_0007.BMP"));

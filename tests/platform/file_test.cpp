@@ -1,4 +1,10 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <climits>
+#include <csignal>
 
 #include <cstdio>
 #include <filesystem>
@@ -109,6 +115,17 @@ TEST_F(FileTest, RedrawsFollowTheBytesReadAndStopAtTheTotal) {
     EXPECT_EQ(LoadProgressActive, 0);
 }
 
+// Every read is counted, so a long session reaches the largest count: it stays there rather
+// than turning negative.
+TEST_F(FileTest, TheReadCountStopsAtItsLargestValue) {
+    WriteBytes("data.bin", std::string(100, 'd'));
+    LoadProgressBytes = INT32_MAX - 10;
+    void* block = LoadFile("data.bin");
+    ASSERT_NE(block, nullptr);
+    FreeMemory(block);
+    EXPECT_EQ(LoadProgressBytes, INT32_MAX);
+}
+
 TEST_F(FileTest, SafeWritesReplaceTheFileOnlyWhenCommitted) {
     WriteBytes("config.dat", "old");
     SAFE_FILE safe;
@@ -134,6 +151,64 @@ TEST_F(FileTest, SafeWritesCreateTheirDirectory) {
     EXPECT_EQ(ReadBytes("ReplayData/User/$TEMP$.PADS"), "pads") << "an existing directory of any case is used";
     EXPECT_EQ(SaveFile("SAVES\\EMPTY.BIN", "", 0), 0);
     EXPECT_FALSE(PathExists("SAVES/EMPTY.BIN"));
+}
+
+// A NAME.tmp left by a run that died mid-save may be read-only or a link to another file: the
+// next save neither fails on it nor writes through it.
+TEST_F(FileTest, AStaleTemporaryFileIsReplacedWithoutHarm) {
+    WriteBytes("config.dat", "old");
+    WriteBytes("config.dat.tmp", "left by a crash");
+    std::filesystem::permissions("config.dat.tmp", std::filesystem::perms::owner_read);
+    EXPECT_EQ(SaveFile("config.dat", "new", 3), 1);
+    EXPECT_EQ(ReadBytes("config.dat"), "new");
+    EXPECT_FALSE(PathExists("config.dat.tmp"));
+
+    WriteBytes("elsewhere.txt", "not the game's");
+    std::filesystem::create_symlink("elsewhere.txt", "config.dat.tmp");
+    EXPECT_EQ(SaveFile("config.dat", "newer", 5), 1);
+    EXPECT_EQ(ReadBytes("elsewhere.txt"), "not the game's");
+    EXPECT_FALSE(std::filesystem::is_symlink("config.dat"));
+    EXPECT_EQ(ReadBytes("config.dat"), "newer");
+}
+
+// The save's file cannot be written; the log and standard error name it and say why, and the
+// file saved before stays.
+TEST_F(FileTest, AFailedSaveIsReportedAndKeepsTheOldFile) {
+    LogFilePosition = 0;
+    WriteBytes("SCORES.BIN", "old");
+    std::filesystem::create_directories("SCORES.BIN.tmp/held");  // no user may replace it
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(SaveFile("SCORES.BIN", "new", 3), 0);
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(ReadBytes("SCORES.BIN"), "old");
+    EXPECT_NE(ReadBytes("debug.log").find("SaveFile: SCORES.BIN was not saved (Is a directory); the old file is kept\n"),
+              std::string::npos)
+        << ReadBytes("debug.log");
+    EXPECT_EQ(errors, "varnix: SCORES.BIN was not saved: Is a directory\n");
+}
+
+// Past a file-size limit a write fails (the signal it raises is ignored, as the game ignores it):
+// the save says so and the old file stays whole.
+TEST_F(FileTest, ASaveBeyondTheFileSizeLimitFailsAndKeepsTheOldFile) {
+    WriteBytes("REPLAY.BIN", "old");
+    const pid_t child = fork();
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{4096, 4096};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        LogFilePosition = 0;
+        const std::string big(64 * 1024, 'r');
+        const bool failed = SaveFile("REPLAY.BIN", big.data(), int32_t(big.size())) == 0;
+        const bool logged = ReadBytes("debug.log").find("SaveFile: REPLAY.BIN was not saved (File too large)") !=
+                            std::string::npos;
+        _exit(failed && logged ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "the child was ended by a signal";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << ReadBytes("debug.log");
+    EXPECT_EQ(ReadBytes("REPLAY.BIN"), "old");
+    EXPECT_FALSE(PathExists("REPLAY.BIN.tmp"));
 }
 
 TEST_F(FileTest, CdDriveIsFoundOnlyWhenItHoldsTheFile) {

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -33,13 +34,15 @@ class SineTableTest : public testing::Test {
 protected:
     void SetUp() override { LogFilePosition = 0; }
 
-    // A table no computation would give, so that "unchanged" cannot be confused with a refill.
+    // A table no computation would give, so that "unchanged" cannot be confused with a refill;
+    // its values lie within -1..1 as a sine's do.
+    static float Mark(int i) { return (float(i) + 0.25f) / 4096.0f; }
     void LoadMarkedTable() {
         std::vector<float> marks;
-        for (int i = 0; i < SINE_FILE_ENTRIES; i++) marks.push_back(float(i) + 0.25f);
+        for (int i = 0; i < SINE_FILE_ENTRIES; i++) marks.push_back(Mark(i));
         WriteBytes("FSIN.DAT", EncodeFloats(marks));
         ASSERT_EQ(LoadSineTable(), SINE_FILE_BYTES);
-        ASSERT_EQ(SineTable[4095], 4095.25f);
+        ASSERT_EQ(SineTable[4095], Mark(4095));
         std::remove("debug.log");
     }
 
@@ -88,9 +91,43 @@ TEST_F(SineTableTest, AFileOfTheWrongSizeIsLoggedAndLeavesTheTableAsItWas) {
 
         EXPECT_EQ(LoadSineTable(), 0);
         EXPECT_EQ(ReadLog().rfind("LoadSineTable: ", 0), 0u) << ReadLog();
-        for (int i = 0; i < SINE_FILE_ENTRIES; i++) ASSERT_EQ(SineTable[i], float(i) + 0.25f) << i;
+        for (int i = 0; i < SINE_FILE_ENTRIES; i++) ASSERT_EQ(SineTable[i], Mark(i)) << i;
         for (int i = 0; i < ANGLE_RIGHT; i++) ASSERT_EQ(SineTable[SINE_FILE_ENTRIES + i], SineTable[i]) << i;
     }
+}
+
+// A table whose values no sine has would overflow the angles and positions built on it; one bad
+// value anywhere refuses the whole file, with a line naming it.
+TEST_F(SineTableTest, AFileWithValuesNoSineHasIsLoggedAndLeavesTheTableAsItWas) {
+    const struct {
+        const char* what;
+        int index;
+        float value;
+    } cases[] = {
+        {"NaN", 17, std::numeric_limits<float>::quiet_NaN()},
+        {"infinity", 4095, std::numeric_limits<float>::infinity()},
+        {"minus infinity", 0, -std::numeric_limits<float>::infinity()},
+        {"3.4e38", 1024, 3.4e38f},
+        {"just above one", 1024, std::nextafter(1.0f, 2.0f)},
+        {"just below minus one", 3072, std::nextafter(-1.0f, -2.0f)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        LoadMarkedTable();
+        ASSERT_EQ(WriteSineTable("."), 1);
+        std::string bytes = ReadBytes("FSIN.DAT");
+        bytes.replace(size_t(c.index) * 4, 4, EncodeFloats({c.value}));
+        WriteBytes("FSIN.DAT", bytes);
+
+        EXPECT_EQ(LoadSineTable(), 0);
+        EXPECT_EQ(ReadLog(), "LoadSineTable: FSIN.DAT holds values outside -1..1; it is not used\n");
+        for (int i = 0; i < SINE_FILE_ENTRIES; i++) ASSERT_EQ(SineTable[i], Mark(i)) << i;
+    }
+    // On the first load a bad file gives the computed table, so the game still plays.
+    SineTableReady = 0;
+    ASSERT_EQ(LoadSineTable(), 0);
+    EXPECT_EQ(SineTable[1024], 1.0f);
+    EXPECT_NEAR(SineTable[512], std::sin(std::numbers::pi / 4), 1e-7);
 }
 
 TEST_F(SineTableTest, AFirstLoadThatFailsComputesTheSameTableTheKitWrites) {

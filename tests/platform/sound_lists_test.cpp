@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -90,6 +91,33 @@ TEST_F(SampleListTest, LinesAreFoldedUpperCasedAndTheirOptionsFoundAnywhere) {
     EXPECT_NE(log.find("Sample list line too long"), std::string::npos);
     EXPECT_EQ(PlaySample(2, 0, -1), -1);
     EXPECT_EQ(PlaySample(4, 0, -1), 0);
+}
+
+// A list names files under the data directory; one that names a way out of it (or another
+// drive) is not opened, even when the file is there, and its slot stays taken.
+TEST_F(SampleListTest, OnlyPlainPathsUnderTheDataDirectoryAreOpened) {
+    std::filesystem::create_directories("SOUNDS");
+    ASSERT_TRUE(WriteWaveFile("SOUNDS/A.WAV", 22050, 16, Tone(22050, 0.1)));
+    const std::string absolute = std::filesystem::absolute("SOUNDS/A.WAV").string();
+    const char* const refused[] = {"..\\..\\etc\\passwd", "SOUNDS\\..\\SOUNDS\\A.WAV", "SOUNDS/./A.WAV",
+                                   "\\SOUNDS\\A.WAV", "C:SOUNDS\\A.WAV", "SOUNDS\\\\A.WAV", "SOUNDS\\", ".."};
+    std::string list = "SOUNDS\\A.WAV /LOOP\n" + absolute + "\n";
+    for (const char* name : refused) list += std::string(name) + " /2D\n";
+    list += "sounds/a.wav\n";
+    WriteBytes("test.dss", list);
+    LoadSampleList("test.dss", 0);
+
+    ASSERT_EQ(SoundLayer.sampleCount, int32_t(3 + std::size(refused)));
+    EXPECT_EQ(Samples[0].baseFrequency, 22050);
+    for (int i = 1; i <= int(std::size(refused)); i++) {
+        EXPECT_EQ(Samples[i].flags, SAMPLE_NOT_LOADED) << i;
+        EXPECT_EQ(Samples[i].baseFrequency, -1) << i;
+    }
+    EXPECT_EQ(Samples[SoundLayer.sampleCount - 1].baseFrequency, 22050) << "the slots after keep their numbers";
+    const std::string log = Log();
+    EXPECT_NE(log.find("LoadSampleList: ..\\..\\ETC\\PASSWD is not a file under the data directory; not loaded"),
+              std::string::npos)
+        << log;
 }
 
 TEST_F(SampleListTest, TheKitsListsLoadWholeIntoTheirBanks) {

@@ -43,6 +43,12 @@ std::string FlyByText(std::initializer_list<KEY_TEXT> keys) {
     return text + "End of Fly-By\n";
 }
 
+std::string ReplaceFirst(std::string text, const std::string& from, const std::string& to) {
+    const size_t at = text.find(from);
+    if (at != std::string::npos) text.replace(at, from.size(), to);
+    return text;
+}
+
 class FlyByTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -110,10 +116,21 @@ TEST_F(FlyByTest, FilesThatCannotBeFlownAreRefused) {
         {"a key with no room for the closing copy", FlyByText({{31, 0, 0, 0, 0}})},
         {"a negative key", FlyByText({{-1, 0, 0, 0, 0}})},
         {"a line longer than any block's", "VARNIX Fly-By Text-file\n" + std::string(400, 'x') + "\n" + good.substr(24)},
+        {"a nan position", FlyByText({{0, 0, 0, 0, 0}, {1, std::nanf(""), 0, 0, 10}})},
+        {"an infinite position", FlyByText({{0, 0, -HUGE_VALF, 0, 0}, {1, 0, 0, 0, 10}})},
+        {"a position far past any city", FlyByText({{0, 0, 0, 3.4e38f, 0}, {1, 0, 0, 0, 10}})},
+        {"an infinite zoom", FlyByText({{0, 0, 0, 0, 0, HUGE_VALF}, {1, 0, 0, 0, 10}})},
+        {"a nan rotation", ReplaceFirst(good, "Rotation: 1.000000", "Rotation: nan")},
+        // The spline between keys divides by their frames' differences.
+        {"a key before the one ahead of it", FlyByText({{0, 0, 0, 0, 0}, {1, 0, 0, 0, 100}, {2, 0, 0, 0, 50}})},
+        {"a key frame before the flight starts", FlyByText({{0, 0, 0, 0, -10}, {1, 0, 0, 0, 10}})},
+        {"a key missing between two", FlyByText({{0, 0, 0, 0, 0}, {2, 0, 0, 0, 20}})},
     };
     for (const auto& c : cases) {
         WriteBytes("BAD.FBD", c.text);
+        std::remove("debug.log");
         EXPECT_EQ(ReadFlyByFile("BAD.FBD"), 0) << c.what;
+        EXPECT_EQ(ReadBytes("debug.log"), "ReadFlyByFile: BAD.FBD is not a fly-by file that can be flown\n") << c.what;
     }
     EXPECT_EQ(ReadFlyByFile("MISSING.FBD"), 0);
     WriteBytes("GOOD.FBD", good);

@@ -172,6 +172,8 @@ const TEXT_LINE InterfaceLines[] = {
     {270, "DEMO", "DEMO"},
     {295, "Saved replay", "Ralenti sauve"},
     {299, "mph", "mph"},
+    {TEXT_REPLAY_NOT_SAVED, "The replay was not saved.", "Le ralenti n'a pas ete sauve.", "Wiederholung nicht gespeichert.",
+     "La repeticion no se ha guardado.", "Il replay non e stato salvato.", "The replay was not saved."},
     {TEXT_CANT_START,
      "Varnix could not start: config.dat is missing or damaged, or the graphics could not be opened.",
      "Varnix ne peut pas demarrer : config.dat manque ou est abime, ou l'affichage n'a pas pu etre ouvert."},

@@ -349,7 +349,9 @@ MODEL_BOUNDS* ComputeModelBounds(MODEL_BOUNDS* out, int32_t number) {
         }
     }
     *out = {low[0], low[1], low[2], high[0], high[1], high[2], high[1] - low[1], 0};
-    out->heightWhole = int32_t(out->height);
+    // Vertices from a file may be anything: a height no int holds (or NaN) counts as none.
+    const bool fits = out->height >= -2147483648.0f && out->height < 2147483648.0f;
+    out->heightWhole = fits ? int32_t(out->height) : 0;
     return out;
 }
 

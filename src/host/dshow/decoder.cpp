@@ -56,11 +56,16 @@ float SampleOf(const AVFrame* frame, AVSampleFormat packed, bool planar, int cha
     }
 }
 
-// Mono is heard on both sides; of more channels the first two are kept.
-void AppendStereo(const AVFrame* frame, int channels, std::vector<int16_t>* stereo) {
+// Mono is heard on both sides; of more channels the first two are kept. A stream may change its
+// channels on the way: each frame is read by its own count, and one without its planes is skipped.
+void AppendStereo(const AVFrame* frame, std::vector<int16_t>* stereo) {
     const auto format = AVSampleFormat(frame->format);
     const AVSampleFormat packed = av_get_packed_sample_fmt(format);
     const bool planar = av_sample_fmt_is_planar(format) != 0;
+    const int channels = frame->ch_layout.nb_channels;
+    if (channels <= 0 || !frame->extended_data) return;
+    for (int plane = 0; plane < (planar ? std::min(channels, 2) : 1); plane++)
+        if (!frame->extended_data[plane]) return;
     for (int i = 0; i < frame->nb_samples; i++)
         for (int side = 0; side < 2; side++) {
             const float value = SampleOf(frame, packed, planar, channels, i, std::min(side, channels - 1));
@@ -148,13 +153,12 @@ bool DecodeSound(const std::string& hostPath, DecodedSound* sound) {
               codec->ch_layout.nb_channels > 0;
     if (ok) {
         sound->rate = codec->sample_rate;
-        const int channels = codec->ch_layout.nb_channels;
         const size_t limit = LONGEST_SOUND_SECONDS * size_t(sound->rate) * 2;
         bool draining = false;
         while (sound->stereo.size() < limit) {
             const int received = avcodec_receive_frame(codec, frame);
             if (received == 0) {
-                AppendStereo(frame, channels, &sound->stereo);
+                AppendStereo(frame, &sound->stereo);
                 continue;
             }
             if (received != AVERROR(EAGAIN) || draining) break;

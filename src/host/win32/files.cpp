@@ -1,4 +1,6 @@
 #include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
 #include <sys/stat.h>
 
 #include <cctype>
@@ -151,4 +153,17 @@ int GameFileExists(const char* gamePath) {
     const std::optional<std::string> resolved = ResolveToHostPath(gamePath);
     struct stat info {};
     return resolved && stat(resolved->c_str(), &info) == 0 && S_ISREG(info.st_mode) ? 1 : 0;
+}
+
+int SyncGameFile(FILE* file) { return file && fsync(fileno(file)) == 0 ? 1 : 0; }
+
+int SyncGameDirectoryOf(const char* gamePath) {
+    const std::optional<std::string> resolved = ResolveToHostPath(gamePath);
+    if (!resolved) return 0;
+    const std::string directory = std::filesystem::path(*resolved).parent_path().string();
+    const int handle = open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY);
+    if (handle < 0) return 0;
+    const int synced = fsync(handle) == 0;
+    close(handle);
+    return synced ? 1 : 0;
 }

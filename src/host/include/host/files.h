@@ -15,3 +15,7 @@ int RemoveGameFile(const char* gamePath);    // 1 when removed
 int RenameGameFile(const char* from, const char* to);  // 1 when renamed, replacing any target
 int CreateGameDirectory(const char* gamePath);  // 1 when it exists afterwards
 int GameFileExists(const char* gamePath);
+// Flush what was written to the file down to the disk; 1 when the disk holds it.
+int SyncGameFile(FILE* file);
+// Flush the directory holding the game path, so a rename into it survives a power loss.
+int SyncGameDirectoryOf(const char* gamePath);
