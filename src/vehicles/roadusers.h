@@ -64,9 +64,6 @@ void GetWindDrift(float out[3], int32_t advance);
 void ScatterPedestrians(int32_t car);
 void UpdateInterview(uint32_t pad);
 
-// The surface of the road cell under (x, z), with the cell's base height.
-enum ROAD_SURFACE { SURFACE_NONE, SURFACE_ROAD, SURFACE_ROUGH, SURFACE_WATER };
-int GetRoadSurface(int32_t x, int32_t z, int32_t* baseHeight);
 
 // The traffic slot of a car: in use (its control state is not free), hit, its cop slot.
 int IsTrafficSlotActive(int32_t car);
