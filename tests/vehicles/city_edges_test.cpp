@@ -1,6 +1,7 @@
-// The sample city's waterfront as the kit writes it, loaded by the level loader: the quay is
-// road, the sea beyond it is water, the parks are rough ground. The player's car rolled off the
-// quay splashes, sinks and sets off the end of the game; on the quay it stays up.
+// Where the sample city ends, as the kit writes it and the level loader reads it: the quay is
+// road, the sea beyond it is water, the open ground round the ring road is rough. The player's
+// car driven into the sea splashes, sinks and sets off the end of the game; on the quay it stays
+// up; driven at the map's edge across the open ground it is held there as at a wall.
 #include "car_harness.h"
 #include "datakit/city_level.h"
 #include "datakit/city_plan.h"
@@ -14,7 +15,7 @@
 
 namespace {
 
-class SeaTest : public LevelTest {
+class CityEdgesTest : public LevelTest {
 protected:
     void SetUp() override {
         LevelTest::SetUp();
@@ -42,7 +43,7 @@ protected:
 };
 
 // Each point asked with the road tiles around it resident, as they are under the car.
-TEST_F(SeaTest, TheKitCityHasRoadWaterAndRoughGround) {
+TEST_F(CityEdgesTest, TheKitCityHasRoadWaterAndRoughGround) {
     struct CASE {
         const char* where;
         int32_t x, z;
@@ -63,7 +64,7 @@ TEST_F(SeaTest, TheKitCityHasRoadWaterAndRoughGround) {
     }
 }
 
-TEST_F(SeaTest, ACarInTheSeaSplashesThenSinksAndOnTheQuayItDoesNot) {
+TEST_F(CityEdgesTest, ACarInTheSeaSplashesThenSinksAndOnTheQuayItDoesNot) {
     const int32_t x = CityCellCentreX(120);
     // Over the water, heading out to sea (-z), and dropped in.
     CAR_STATE* car = PlacePlayer(x, CityCellCentreZ(CITY_SEA_ROW + 2), 2048);
@@ -81,6 +82,34 @@ TEST_F(SeaTest, ACarInTheSeaSplashesThenSinksAndOnTheQuayItDoesNot) {
     PlacePlayer(x, CityCellCentreZ(CITY_QUAY_ROW), 0);
     DriveTicks(0, 100);
     EXPECT_EQ(PlayerCarSunk, 0) << "the quay holds the car";
+}
+
+TEST_F(CityEdgesTest, TheMapsEdgeHoldsACarThatDrivesAtIt) {
+    struct CASE {
+        const char* edge;
+        int column, row;
+        int32_t heading;
+    } cases[] = {
+        {"north", 120, 2, 0},
+        {"west", 2, 120, 3072},
+        {"east", CITY_GRID_WIDTH - 3, 120, 1024},
+    };
+    const int32_t west = CityCellCentreX(0) - 750, east = CityCellCentreX(CITY_GRID_WIDTH - 1) + 750;
+    const int32_t north = CityCellCentreZ(0) + 750;
+    for (const CASE& c : cases) {
+        ResetCarWorld();
+        CAR_STATE* car = PlacePlayer(CityCellCentreX(c.column), CityCellCentreZ(c.row), c.heading);
+        DriveTicks(PAD_ACCELERATE, 250);
+        EXPECT_GT(car->position[0], west) << c.edge;
+        EXPECT_LT(car->position[0], east) << c.edge;
+        EXPECT_LT(car->position[2], north) << c.edge;
+        int32_t base = 0;
+        EXPECT_NE(GetRoadSurface(car->position[0], car->position[2], &base), SURFACE_NONE)
+            << c.edge << ": the car stands on the level's ground";
+        const int32_t along = c.heading == 0 ? car->position[2] - north
+                                             : c.heading == 1024 ? car->position[0] - east : west - car->position[0];
+        EXPECT_GT(along, -1500) << c.edge << ": the car got to the edge";
+    }
 }
 
 }  // namespace
