@@ -15,7 +15,9 @@
 #include "Engine/polygon/polygons.h"
 #include "frontend/config.h"
 #include "frontend/gvars.h"
+#include "interface/hud.h"
 #include "interface/pause.h"
+#include "missions/MScript.h"
 #include "platform/gameloop.h"
 #include "platform/maths.h"
 #include "support/picture.h"
@@ -234,6 +236,40 @@ TEST_F(EffectPicture, HeadlightPoolsFadeWithDistanceAndABlobDarkensThem) {
     EXPECT_LT(far, near - 20);
     EXPECT_LT(Channels(frame.At(160, 152)).r, Channels(frame.At(100, 152)).r);
     CarMatrix[0].matrix = kept;
+}
+
+// The HUD's beacon under a mission target is the shadow blob of the ground quads, at its full
+// colour and the beacon's size: over a headlight pool it draws what the blob drawn by hand does.
+TEST_F(EffectPicture, ATargetBeaconIsTheShadowBlobUnderTheTarget) {
+    PlaceCamera(-60);
+    NightLightLevel = 255;
+    Cars[1].position[2] = 3000;
+    ArrowBob = 10;
+    auto drawPool = [] {
+        ClearScreen();
+        QueueHeadlightPool(1);
+        DrawHeadlightPools();
+    };
+    drawPool();
+    const Picture pool = Frame();
+    const float under[3] = {0, 0, 2000};
+    GlowSpriteColour[0] = GlowSpriteColour[1] = GlowSpriteColour[2] = 255.0f;
+    DrawShadowBlob(under, GetBeaconHalfSize());
+    const Picture blob = Frame();
+    ASSERT_NE(blob.pixels, pool.pixels) << "the blob darkens the pool";
+
+    drawPool();
+    GlowSpriteColour[0] = GlowSpriteColour[1] = GlowSpriteColour[2] = 0.0f;  // the beacon sets its own
+    MissionTargets[0] = MISSION_TARGET{};
+    MissionTargets[0].Flags = TARGET_ON;
+    MissionTargets[0].Z = 2000;
+    BeaconTexture = FindTexture("CARLIGHT");
+    ASSERT_NE(BeaconTexture, nullptr);
+    DrawTargetBeacons();
+    EXPECT_EQ(Frame().pixels, blob.pixels);
+    MissionTargets[0] = MISSION_TARGET{};
+    BeaconTexture = nullptr;
+    ArrowBob = 0;
 }
 
 TEST_F(EffectPicture, APoolWithNoNightLightIsBlack) {
