@@ -9,6 +9,7 @@
 #include "platform/gameloop.h"
 #include "vehicles/controls.h"
 #include "vehicles/ground.h"
+#include "vehicles/traffic.h"
 #include "world/level_test_fixture.h"
 #include "world/regions.h"
 #include "world/roadbits.h"
@@ -110,6 +111,25 @@ TEST_F(CityEdgesTest, TheMapsEdgeHoldsACarThatDrivesAtIt) {
                                              : c.heading == 1024 ? car->position[0] - east : west - car->position[0];
         EXPECT_GT(along, -1500) << c.edge << ": the car got to the edge";
     }
+}
+
+// A game with neither a script start nor the city's start file: the origin of the kit city lies
+// under a building, so the car starts in the middle of the road nearest it, along the road.
+TEST_F(CityEdgesTest, WithoutAnyStartTheCarStandsOnTheRoadNearestTheOrigin) {
+    ASSERT_GT(CityPlan.buildingCount, 0);
+    ASSERT_EQ(GetRoadAtPosition(0, 0), 0xffff) << "the origin is off the roads";
+    MissionState = {};
+    InterviewActive = 0;
+    PlaceStartCars();
+    const CAR_STATE& car = Cars[PLAYER_CAR];
+    PlacePlayer(car.position[0], car.position[2], car.heading);
+    const uint16_t road = GetRoadAtPosition(car.position[0], car.position[2]);
+    EXPECT_LT(int(road), RoadCount) << "on a road: " << car.position[0] << ", " << car.position[2];
+    EXPECT_LT(std::abs(car.position[0]) + std::abs(car.position[2]), 40000) << "near the origin";
+    const ROAD_BOUNDS& b = RoadBounds[road < RoadCount ? road : 0];
+    EXPECT_EQ(car.heading, b.axis == ROAD_AXIS_X ? 1024 : 0) << "along the road";
+    EXPECT_NE(ReadBytes("debug.log").find("PlaceStartCars: no start position; the car starts on road"),
+              std::string::npos);
 }
 
 }  // namespace
