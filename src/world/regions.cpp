@@ -11,6 +11,7 @@
 #include "platform/maths.h"
 #include "vehicles/cars.h"
 #include "world/cells_bytes.h"
+#include "world/smashables.h"
 #include "world/roadbits.h"
 
 MAP_HEADER MapHeader;
@@ -244,7 +245,9 @@ void UpdateMapFocus(int draw) {
     LoadNeighbourRegions();
 }
 
+// A model a mission hid stays hidden only in that mission's level.
 void InitMapRegions() {
+    EnableAllModels();
     CameraMapPosition.region = FocusMapPosition.region = -1;
     UpdateMapPositions();
     EmptyRegionSlots();

@@ -14,6 +14,7 @@
 #include "world/lighting.h"
 #include "world/map.h"
 #include "world/map_reset.h"
+#include "world/smashables.h"
 #include "world/view_cells.h"
 
 namespace {
@@ -195,6 +196,18 @@ TEST_F(RegionStreamTest, ResetReloadsTheFocusAndItsNeighbours) {
     const std::array<int32_t, 4> expected = {0, 1, 3, 4};
     for (int slot = 0; slot < REGION_SLOTS; slot++) EXPECT_EQ(ResidentRegions[slot], expected[size_t(slot)]);
     EXPECT_EQ(GetRoadAtPosition(Cars[PLAYER_CAR].position[0], Cars[PLAYER_CAR].position[2]), RoadRegionOf(4));
+}
+
+// A model one mission hid (DISABLEMODEL) is drawn and collides again in the next level; a reset
+// of the regions within the level keeps what the mission set.
+TEST_F(RegionStreamTest, EveryLevelStartsWithEveryModelEnabled) {
+    MoveTo(59, 59);
+    InitMapRegions();
+    EXPECT_EQ(SetModelEnabled(7, 0), 1);
+    ResetMapRegions();
+    EXPECT_EQ(IsModelEnabled(7), 0) << "within the level the model stays hidden";
+    InitMapRegions();
+    EXPECT_EQ(IsModelEnabled(7), 1) << "the next level start enables it";
 }
 
 TEST_F(RegionStreamTest, TheFocusFollowsTheChaseTheFlyByOrThePlayer) {
