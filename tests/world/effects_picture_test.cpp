@@ -20,6 +20,7 @@
 #include "missions/MScript.h"
 #include "platform/gameloop.h"
 #include "platform/maths.h"
+#include "vehicles/flyby.h"
 #include "support/picture.h"
 #include "vehicles/cameras.h"
 #include "vehicles/car_models.h"
@@ -342,12 +343,14 @@ TEST_F(EffectPicture, RearLampTrailsNeedMovementAndAContinuousView) {
         float shift;  // screen pixels moved per frame
         bool cameraChange;
         bool streak;
+        bool flyByCut = false;
     };
     const CASE cases[] = {
         {"still", 0.0f, false, false},
         {"3 pixels in two frames", 1.5f, false, false},
         {"10 pixels in two frames", 5.0f, false, true},
         {"after a camera change", 5.0f, true, false},
+        {"after a cut fly-by", 5.0f, false, false, true},
     };
     ClearLightTrails();
     int frameBase = 100;
@@ -358,6 +361,7 @@ TEST_F(EffectPicture, RearLampTrailsNeedMovementAndAContinuousView) {
         for (int f = 0; f < 3; f++) {
             RenderedFrames = frameBase + f;
             if (c.cameraChange && f == 2) CameraMode = CAMERA_CHASE + 1;
+            FlyByCut = c.flyByCut && f == 2 ? 1 : 0;
             ClearScreen();
             ResetEffectLists();
             LAMP_SPRITE& lamp = LampSprites[LampSpriteCount++];
@@ -372,6 +376,7 @@ TEST_F(EffectPicture, RearLampTrailsNeedMovementAndAContinuousView) {
             DrawEffects();
         }
         CameraMode = CAMERA_CHASE;
+        FlyByCut = 0;
         const Picture frame = Frame();
         // The streak lies left of the lamp, beyond the lamp's own quad.
         int lit = 0;
