@@ -17,6 +17,7 @@
 #include "car_models_fixture.h"
 #include "frontend/config.h"
 #include "frontend/gvars.h"
+#include "interface/Director.h"
 #include "platform/gamestart.h"
 #include "platform/maths.h"
 #include "support/picture.h"
@@ -93,6 +94,8 @@ protected:
         AmbientLight = 0.6f;
         ClearDynamicLights();
         MirrorPass = 0;
+        // The chase camera follows the director's state: a fresh program's, not another test's.
+        DirectorState = DIRECTOR_STATE{};
         CameraMode = CAMERA_CHASE;
         CameraZoomEnabled = 0;
         DrawDistance = 20000.0f;
