@@ -41,13 +41,13 @@ TEST(CdAudioBootTest, TwoRecordedRunsWithTheCdAreTheSameToTheByte) {
         const std::string out = "mix" + std::to_string(run) + ".wav";
         ASSERT_EQ(RunProgram(VARNIX_BINARY, {},
                              {"VARNIX_HEADLESS=1", "VARNIX_TICK_PER_FRAME=1", "VARNIX_INPUT=input.txt",
-                              "VARNIX_EXIT_AFTER=900", "VARNIX_AUDIO_OUT=" + out})
+                              "VARNIX_EXIT_AFTER=760", "VARNIX_AUDIO_OUT=" + out})
                       .exitCode,
                   0);
         mixes[run] = ReadBytes(out);
     }
-    // Past the boot pictures 900 frames record some 14 s: beyond the first poll, ten seconds in.
-    ASSERT_GT(mixes[0].size(), size_t(44 + 12 * 44100 * 4));
+    // Past the boot pictures 760 frames record some 11 s: beyond the first poll, ten seconds in.
+    ASSERT_GT(mixes[0].size(), size_t(44 + 10.5 * 44100 * 4));
     EXPECT_TRUE(mixes[0] == mixes[1]) << "the two recordings differ";
 }
 

@@ -1,7 +1,7 @@
-// The real varnix binary in Miami's free drive: the player waits at the start with the handbrake
-// on while the patrol cop works its way down the start street, then drives up the street to meet
-// it, pulling the handbrake as it passes. The cop sees the reckless driving, the felony rating
-// makes the player wanted, and the cop turns and chases until it is close behind the car.
+// The real varnix binary in Miami's free drive: the player races up the start street, brakes hard
+// into a right turn across the traffic and drives flat out east, where the patrol cop sees the
+// driving. The felony rating makes the player wanted and the cop gives chase until it is close
+// behind the car.
 #include <gtest/gtest.h>
 
 #include <regex>
@@ -12,10 +12,8 @@
 
 namespace {
 
-constexpr int WAIT_UNTIL = 2550;  // the handbrake is held from the first frame of the drive to here
-constexpr int DRIVE_FROM = 2560;
-constexpr int BEFORE_FRAME = 2540;  // still waiting: no offence seen yet
-constexpr int LAST_FRAME = 2950;
+constexpr int BEFORE_FRAME = 900;  // the turn is made, no offence seen yet
+constexpr int LAST_FRAME = 1100;
 
 // Strong blue, the felony bar's fill, inside the second bar of the HUD (top left).
 int CountFelonyBarFill(const Picture& picture) {
@@ -33,11 +31,14 @@ TEST(PoliceChaseTest, ACopSeesTheRecklessDriveAndChasesThePlayer) {
     TestDirectory dir;
     ASSERT_EQ(RunDataKit(), 0);
     const int first = GetFirstDriveFrame();
+    // Apostrophe accelerates, slash brakes, X steers right.
+    const struct {
+        int after;
+        const char* line;
+    } keys[] = {{7, "APOSTROPHE down"}, {136, "APOSTROPHE up"}, {136, "SLASH down"}, {161, "SLASH up"},
+                {161, "X down"},        {216, "X up"},          {216, "APOSTROPHE down"}};
     std::string script = GetFreeDriveInput();
-    script += std::to_string(first + 8) + " RETURN down\n" + std::to_string(WAIT_UNTIL) + " RETURN up\n";
-    script += std::to_string(DRIVE_FROM) + " APOSTROPHE down\n";
-    for (int frame = 2700; frame < LAST_FRAME; frame += 100)
-        script += std::to_string(frame) + " RETURN down\n" + std::to_string(frame + 20) + " RETURN up\n";
+    for (const auto& key : keys) script += std::to_string(first + key.after) + " " + key.line + "\n";
     WriteBytes("input.txt", script);
     const RUN_RESULT run = RunProgram(
         VARNIX_BINARY, {},
