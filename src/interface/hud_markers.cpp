@@ -15,6 +15,7 @@
 #include "platform/maths.h"
 #include "vehicles/cars.h"
 #include "vehicles/ground.h"
+#include "world/effects_ground.h"
 #include "world/view_cells.h"
 
 int32_t ArrowBob;
@@ -203,14 +204,12 @@ int IsTargetBeaconShown(int target) {
     return IsArrowPointVisible(GetArrowPoint(position, offset));
 }
 
-// The ground glow of the shadow drawer, which does not exist yet: until it does the beacons
-// are chosen and sized but leave nothing on the ground.
-static void DrawShadowBlob(const float*, int32_t) {}
-
+// A beacon is the shadow drawer's ground blob under the target at full strength (colour 255).
 void DrawTargetBeacons() {
     if (!BeaconTexture || TrainingGame || !RenderInterfaceReady) return;
     if (FogOn) RenderInterface.grFogMode(GR_FOG_DISABLE);
     SelectPalette(0);
+    GlowSpriteColour[0] = GlowSpriteColour[1] = GlowSpriteColour[2] = 255.0f;
     const int32_t half = GetBeaconHalfSize();
     for (int target = 0; target < MISSION_TARGET_COUNT; target++) {
         if (!IsTargetBeaconShown(target)) continue;

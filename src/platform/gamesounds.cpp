@@ -13,6 +13,10 @@
 #include "platform/sound.h"
 #include "platform/speech.h"
 #include "vehicles/cars.h"
+#include "vehicles/cops.h"
+#include "vehicles/traffic.h"
+#include "world/roadbits.h"
+#include "world/weather.h"
 
 const GEAR_ROW GearTable[GEAR_COUNT] = {
     {0, 0, 245, 96, 90},
@@ -27,10 +31,7 @@ int32_t HornCar = -1;
 int32_t ThunderCountdown = -1;
 int32_t CameraSheltered;
 
-constexpr int TRAFFIC_SLOT_COUNT = 64;
-constexpr int32_t ROAD_CELL_SIZE = 1500;
 constexpr int32_t NO_COP_DISTANCE = 10000;
-constexpr uint8_t BAD_GUY_MODEL = 2;
 constexpr float SIREN_LIGHT_RATE = 0.01f;
 constexpr int32_t SIREN_VOLUME = -100;
 constexpr int32_t SIREN_PITCH = 11025;
@@ -54,37 +55,38 @@ constexpr int32_t THUNDER_LEAD_TICKS = 15;
 constexpr int32_t THUNDER_PITCH = 11904;
 constexpr int32_t THUNDER_PITCH_SPREAD = 0x1fff;
 
-// ---- What the sounds read of the traffic and the police ----
-
-// The cop slot of a car, its lights' rate and the hit mark of its traffic slot (this file keeps
-// its own constants, so it takes the declarations rather than their headers).
-int GetCopSlot(int32_t car);
-float GetCopLightRate(int32_t index);
-int IsTrafficSlotHit(int32_t car);
+// ---- What the sounds read of the road users and the world ----
 
 static bool IsTrafficSlot(int slot) { return slot >= 0 && slot < TRAFFIC_SLOT_COUNT; }
 
+// Under police control and not the bad guy.
 static int ReadPoliceCar(int slot) {
-    const CAR_STATE& car = Cars[slot + 1];
-    return car.copDriving == 1 && car.model != BAD_GUY_MODEL ? 1 : 0;
+    if (!IsTrafficSlot(slot)) return 0;
+    const TRAFFIC_SLOT& s = TrafficSlots[slot];
+    return s.control == CONTROL_COP && s.carClass != CLASS_BAD_GUY ? 1 : 0;
 }
 
 static void ReadTrafficCell(int slot, int32_t* x, int32_t* z) {
-    *x = Cars[slot + 1].position[0] / ROAD_CELL_SIZE;
-    *z = Cars[slot + 1].position[2] / ROAD_CELL_SIZE;
+    *x = *z = 0;
+    if (!IsTrafficSlot(slot)) return;
+    *x = TrafficSlots[slot].cellX;
+    *z = TrafficSlots[slot].cellZ;
 }
+
+static float ReadCopLightRate(int slot) {
+    if (!IsTrafficSlot(slot) || TrafficSlots[slot].copSlot == 0) return 0.0f;
+    return GetCopLightRate(TrafficSlots[slot].copSlot - 1);
+}
+
+static int ReadTrafficCarHit(int slot) { return IsTrafficSlot(slot) && TrafficSlots[slot].hit ? 1 : 0; }
 
 // Constant, so that both tables are filled before any other file's globals are made.
 static constexpr GAME_SOUND_READS DefaultReads = {
     .IsPoliceCar = ReadPoliceCar,
     .GetTrafficCell = ReadTrafficCell,
-    .GetCopLightRate =
-        [](int slot) {
-            const int number = GetCopSlot(slot + 1);
-            return number > 0 ? GetCopLightRate(number - 1) : 0.0f;
-        },
-    .IsTrafficCarHit = [](int slot) { return IsTrafficSlot(slot) && IsTrafficSlotHit(slot + 1) ? 1 : 0; },
-    .IsSheltered = [](float, float, float) { return 0; },
+    .GetCopLightRate = ReadCopLightRate,
+    .IsTrafficCarHit = ReadTrafficCarHit,
+    .IsSheltered = IsSheltered,
 };
 constinit const GAME_SOUND_READS DefaultGameSoundReads = DefaultReads;
 constinit GAME_SOUND_READS GameSoundReads = DefaultReads;

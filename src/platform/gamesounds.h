@@ -52,11 +52,9 @@ extern int32_t HornCar;
 extern int32_t ThunderCountdown;
 extern int32_t CameraSheltered;
 
-// What the game sounds read of the traffic slots (slot i is car i + 1), the police cars' roof
-// lights and the world's cover, through a table the tests replace. The defaults: a car a cop's
-// routine drives is under police control; a car's road cell is its position / 1500, measured
-// as the camera's is; the lights' rate is the police record's; the hit mark is the traffic
-// slot's; nothing covers the camera.
+// What the game sounds read of the road users and the world: the traffic slots (slot i is car
+// i + 1), the police cars' roof lights and the world's cover. The defaults read the traffic
+// slots, the cop records and the shelter test of the weather; a test may put its own in.
 struct GAME_SOUND_READS {
     // 1 under police control and not the bad guy.
     int (*IsPoliceCar)(int slot);

@@ -138,7 +138,8 @@ static void ExplodeBox() {
     BombBlastStart = BombTriggered = 1;
     CameraMode = CAMERA_TARGET_POINT;
     TargetCameraAngles = CameraAngles;
-    for (int32_t& zone : car.damageZones) zone = 4096;
+    // Full damage, at the top of the 0..4095 range every reader of the zones expects.
+    for (int32_t& zone : car.damageZones) zone = 4095;
     float p[3];
     GetBoxWorldOffset(p);
     ExplosionCentre[0] = p[0] + float(car.position[0]);

@@ -103,7 +103,9 @@ void DrawCarWheels(int car, const MATRIX* m, int visibility) {
         const VECTOR hub = HubPoint(car, w, m);
         SetRim(wheel, rims[rearWheel]);
         const float at[3] = {hub.x, hub.y, hub.z};
-        DrawModel(wheel, rearWheel ? m : &frontMatrix, at, visibility - 1);
+        // The training ghost's wheels are see-through like its body.
+        const bool ghost = car == LEAD_CAR && TrainingGame;
+        (ghost ? DrawModelTranslucent : DrawModel)(wheel, rearWheel ? m : &frontMatrix, at, visibility - 1);
     }
     SetCarAlphaMode(0);
 }

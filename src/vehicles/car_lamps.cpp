@@ -96,21 +96,6 @@ static void EmitDamage(int car, int slot) {
     }
 }
 
-// The player's car sinks once its centre is below the base of a sea cell: a few splashes, then
-// it is gone and the mission ends.
-static void SinkInSea(int car) {
-    CAR_STATE& c = Cars[car];
-    if (!DecodeCellInfo(c.position[0], c.position[2])) return;
-    const int32_t patch = RoadQuery.patch;
-    if (patch < 0 || patch >= ModelCount || patch >= MODEL_TABLE_SIZE || !ModelTable[patch]) return;
-    if (!(ModelTable[patch]->flags & MODEL_SEA) || c.position[1] + RoadQuery.baseHeight >= 0) return;
-    if (SplashCounter != 0) SpawnSplash(car, RoadQuery.baseHeight);
-    c.driveForce = -7000;
-    for (int32_t& v : c.body.vel) v >>= 1;
-    if (SplashCounter != 0) SplashCounter--;
-    else PlayerCarSunk = 1;
-}
-
 void DrawCarEmitters(int car, int slot) {
     const CAR_STATE& c = Cars[car];
     const int32_t s = c.forwardSpeed;
@@ -118,7 +103,7 @@ void DrawCarEmitters(int car, int slot) {
     if (s > 80000 || s < -40000) KickLeaves(c.position);
     const bool slow = !PlayerCarSunk && s > -60000 && s < 60000;
     if ((slow || (OptionToggles.CheatFastCar && car == 0)) && (car == 0 || !IsParked(slot))) EmitExhaust(car, s);
-    if (car == 0 && SmokeEnabled) SinkInSea(car);
+    // The player's car sinking in the sea is decided in the tick (CheckPlayerSinking).
     if (car == 0 && PlayerCarType == POLICE_CAR_TYPE && SirenOn) {
         int16_t angle = int16_t(PlayerSirenAngle);
         DrawSirenLights(car, &angle, 1.0f);

@@ -339,6 +339,29 @@ static void RefreshGroundPoints(CAR_STATE* car) {
     car->wheelsInWater = WaterContactCount;
 }
 
+// The road grid is the whole of the level: a car meets its edge as it would a wall, held a car's
+// half length inside with its speed out of the grid taken away, so nobody drives out over
+// ground the level does not have.
+constexpr int32_t GRID_EDGE_CLEARANCE = 500;
+
+static void HoldAxisInside(CAR_STATE* car, int axis, int32_t low, int32_t high) {
+    int32_t& p = car->physicsPosition[axis];
+    if (p >= low && p <= high) return;
+    p = p < low ? low : high;
+    int32_t& v = car->body.vel[axis];
+    if ((p == low && v < 0) || (p == high && v > 0)) v = 0;
+    car->body.pos[axis] = (car->body.pos[axis] & 15) + p * 16;
+}
+
+static void HoldInsideRoadGrid(CAR_STATE* car) {
+    if (RoadGridWidth <= 0 || RoadGridHeight <= 0) return;
+    const int32_t half = ROAD_CELL_SIZE / 2 - GRID_EDGE_CLEARANCE;
+    const int32_t west = -RoadHalfWidth - half, east = (RoadGridWidth - 1) * ROAD_CELL_SIZE - RoadHalfWidth + half;
+    const int32_t north = RoadHalfDepth + half, south = RoadHalfDepth - (RoadGridHeight - 1) * ROAD_CELL_SIZE - half;
+    HoldAxisInside(car, 0, west, east);
+    HoldAxisInside(car, 2, south, north);
+}
+
 static void FinishStep(CAR_STATE* car, int q) {
     if (car->dentPending && (TrainingGame == 1 || ((TickCounter + q) & 3) == 0)) {
         QueueCarDent(car->id - 1);
@@ -351,6 +374,7 @@ static void FinishStep(CAR_STATE* car, int q) {
         car->yaw = int16_t(car->heading);
         car->roll = int16_t(ArcTan2(m[3], m[4]) & 0xfff);
     }
+    HoldInsideRoadGrid(car);
     for (int i = 0; i < 3; i++) {
         car->position[i] = car->physicsPosition[i];
         car->velocityWhole[i] = Round12(car->body.vel[i]);

@@ -251,6 +251,12 @@ void SetCopHalfPower(int32_t index) {
     }
 }
 
+// The bomb blast wrecks every car; a cop among them stops for good.
+void DisableCopOfCar(int32_t car) {
+    const int32_t number = GetCopSlot(car);
+    if (number >= 1 && number <= COP_SLOT_COUNT && CopSlots[number - 1].inUse) CopSlots[number - 1].wrecked = 1;
+}
+
 void ReleaseCopRecord(int32_t index) {
     if (COP_STATE* cop = GetCopRecord(index)) cop->inUse = 0;
 }

@@ -1,11 +1,13 @@
 // Driving a cop car: wreck and stuck checks, the aim point near the player, steering along the
 // route or straight at the player, speed and power, and re-planning on the cop's own tick.
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 
 #include "frontend/config.h"
 #include "frontend/gvars.h"
 #include "missions/cutscene.h"
+#include "platform/general.h"
 #include "vehicles/cop_routes.h"
 #include "vehicles/cops.h"
 #include "vehicles/felony.h"
@@ -222,6 +224,16 @@ static void ReplanOnCopTick(COP_STATE* cop, CAR_STATE* car) {
     cop->alignPending = 0;
 }
 
+// The log shows when a pursuit takes hold and when each chasing cop first comes close, so a
+// drive can be checked for its police.
+static uint8_t CloseLogged[COP_SLOT_COUNT];
+
+static void LogCopChase(const char* format, int32_t copIndex) {
+    char line[80];
+    std::snprintf(line, sizeof line, format, int(copIndex), int(FelonyRating));
+    WriteDebugLog(line);
+}
+
 void ControlCopCar(int slot) {
     COP_STATE* cop = GetCopOfSlot(slot);
     if (cop == nullptr) return;
@@ -232,6 +244,10 @@ void ControlCopCar(int slot) {
     const int32_t distance = ApproxDistance(car->position[0], car->position[2], player.body.vel[0] - car->body.vel[0],
                                             player.body.vel[2] - car->body.vel[2]);
     cop->closePursuit = distance < CLOSE_PURSUIT || (!cop->routeValid && distance < CLOSE_WITHOUT_ROUTE) ? 1 : 0;
+    if (cop->closePursuit && !CloseLogged[cop->index]) {
+        CloseLogged[cop->index] = 1;
+        LogCopChase("Cop %d closes on the player, felony %d", cop->index);
+    }
     if (cop->reverseTicks > 0) {
         cop->reverseTicks--;
     } else {
@@ -251,6 +267,10 @@ void UpdatePatrolCop(int slot) {
     COP_STATE* cop = GetCopOfSlot(slot);
     if (cop == nullptr) return;
     if (FelonyRating >= FELONY_WANTED && PursuitState > 0) {
+        if (CopTraffic.GetControlState(slot) != CONTROL_COP) {
+            CloseLogged[cop->index] = 0;
+            LogCopChase("Cop %d gives chase, felony %d", cop->index);
+        }
         CopTraffic.SetControlState(slot, CONTROL_COP);
         return;
     }

@@ -97,6 +97,16 @@ static int ReadKeyBlocks(FLYBY_READER* reader) {
     return 0;
 }
 
+// The flight walks the keys from key 1 while the key two on is there, and leaves a key when its
+// frame count reaches the next key's: a key on an earlier frame than the one before it would
+// never be reached and the flight would never end (one on the same frame is stepped over).
+static bool DoKeyFramesRunForward() {
+    auto present = [](int k) { return k >= 0 && k < FLYBY_KEY_COUNT && (FlyByKeys[k].flags & FLYBY_KEY_PRESENT); };
+    for (int k = 1; present(k + 2); k++)
+        if (!present(k + 1) || FlyByKeys[k + 1].frame < FlyByKeys[k].frame) return false;
+    return true;
+}
+
 int ReadFlyByFile(const char* path) {
     FLYBY_READER reader{OpenGameFile(path, "rb"), {}};
     if (!reader.file) return 0;
@@ -105,6 +115,12 @@ int ReadFlyByFile(const char* path) {
     const bool header = ReadFlyByLine(&reader) && std::strncmp(reader.line, FLYBY_HEADER, FLYBY_HEADER_COMPARED) == 0;
     const int read = header && ReadKeyBlocks(&reader);
     std::fclose(reader.file);
+    if (read && !DoKeyFramesRunForward()) {
+        char text[FLYBY_LINE_LENGTH + 64];
+        std::snprintf(text, sizeof text, "ReadFlyByFile: the key frames of %s run backwards; it is not flown", path);
+        WriteDebugLog(text);
+        return 0;
+    }
     if (!read) {
         char text[FLYBY_LINE_LENGTH + 64];
         std::snprintf(text, sizeof text, "ReadFlyByFile: %s is not a fly-by file that can be flown", path);

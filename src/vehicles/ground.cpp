@@ -152,6 +152,17 @@ static const MODEL* GetSurfaceModel(uint16_t patch) {
 static bool IsWater(const MODEL* model) { return model && (model->flags & MODEL_FLAG_WATER); }
 static bool IsRough(const MODEL* model) { return model && (model->worldFlags & MODEL_ROUGH_SURFACE); }
 
+int GetRoadSurface(int32_t x, int32_t z, int32_t* baseHeight) {
+    *baseHeight = 0;
+    GROUND_CELL cell;
+    if (!LookUpGroundCell(x, z, &cell)) return SURFACE_NONE;
+    *baseHeight = cell.info.baseHeight;
+    const MODEL* surface = GetSurfaceModel(cell.info.patch);
+    if (!surface) return SURFACE_NONE;
+    if (IsWater(surface)) return SURFACE_WATER;
+    return IsRough(surface) ? SURFACE_ROUGH : SURFACE_ROAD;
+}
+
 static void SetUpward(int32_t normal[3]) {
     normal[0] = 0;
     normal[1] = 4096;

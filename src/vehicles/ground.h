@@ -20,6 +20,12 @@ float GetGroundHeightCached(const VECTOR* point);
 // Grip: 4096, or 2048 on water and rough surfaces. ground = (x, height, z); normal in 4.12.
 int GetGroundHeightAndNormal(const int32_t point[3], int32_t normal[3], int32_t ground[3]);
 
+// The surface of the road cell under (x, z) by its road model: none when the cell does not
+// decode or has no model, water, rough road or plain road; baseHeight gets the cell's base
+// height (0 when it does not decode).
+enum ROAD_SURFACE { SURFACE_NONE, SURFACE_ROAD, SURFACE_ROUGH, SURFACE_WATER };
+int GetRoadSurface(int32_t x, int32_t z, int32_t* baseHeight);
+
 extern int32_t RoughSurface;
 extern int32_t WaterContactCount;
 extern int32_t WetGripLoss;

@@ -1,5 +1,5 @@
-// The road users. Until their modules are built no car moves or is drawn, and nobody else is on
-// the road.
+// State the road users share: the offence table, the player's car index, the end orbit, the
+// pedestrian counter and the ghost lap's flags.
 #include "vehicles/roadusers.h"
 
 OFFENCE_TABLE Offences;
@@ -10,10 +10,4 @@ int32_t PedestrianCounter;
 int32_t GhostActive, GhostRunning;
 int32_t ReplayAnalogInput;
 
-int GetRoadSurface(int32_t, int32_t, int32_t* baseHeight) {
-    *baseHeight = 0;
-    return SURFACE_ROAD;
-}
-
-void DisableCopOfCar(int32_t) {}
 

@@ -46,9 +46,7 @@ void CheckPlayerOffences(OFFENCE_TABLE* offences);
 // ---- Every frame ----
 void DrawPedestrians();
 
-// ---- What the cars ask of modules still to come ----
-// Until they are built: no effects, no pedestrians, radio or interview, no traffic slots,
-// and every road cell a plain road at height 0.
+// ---- What the cars ask of the effects, the pedestrians, the interview and the traffic ----
 struct BODY_STATE;
 // A ghost lap is stored, and it is running.
 extern int32_t GhostActive, GhostRunning;
@@ -64,15 +62,11 @@ void GetWindDrift(float out[3], int32_t advance);
 void ScatterPedestrians(int32_t car);
 void UpdateInterview(uint32_t pad);
 
-// The surface of the road cell under (x, z), with the cell's base height.
-enum ROAD_SURFACE { SURFACE_NONE, SURFACE_ROAD, SURFACE_ROUGH, SURFACE_WATER };
-int GetRoadSurface(int32_t x, int32_t z, int32_t* baseHeight);
-
 // The traffic slot of a car: in use (its control state is not free), hit, its cop slot.
 int IsTrafficSlotActive(int32_t car);
 int IsTrafficSlotHit(int32_t car);
 int GetCopSlot(int32_t car);
-// The palette of a traffic slot's livery: the civilian palette until the slots carry liveries.
+// The palette of a traffic slot's livery; the civilian palette for a slot out of range.
 int32_t GetTrafficSlotLivery(int32_t slot);
 void ClearTrafficSlotCounter(int32_t car);
 void DisableCopOfCar(int32_t car);
@@ -81,9 +75,8 @@ void DisableCopOfCar(int32_t car);
 void RespondCarContact(CAR_STATE* a, const BODY_STATE* aState, BODY_STATE* aRate, CAR_STATE* b,
                        const BODY_STATE* bState, BODY_STATE* bRate, int32_t bQueuePosition);
 
-// What the collisions ask of modules still to come. Until they are built: no smash scoring, no
-// offences, nothing knocked over or thrown up, every model enabled and sounding as the first
-// smashable row, no event models or helicopter to hit, and the traffic collides with nothing.
+// What the collisions ask of the smash scoring, the offences, the litter, the events and the
+// traffic.
 struct CELL_OBJECT;
 struct MODEL;
 extern int32_t SmashScoringOn;

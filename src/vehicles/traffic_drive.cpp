@@ -254,7 +254,9 @@ void TrafficParked(int32_t slot) {
         s.timer--;
         return;
     }
-    if (IsRoadNumber(s.road) && (GetRandom() & 0x1f) == slot) UnparkCar(slot);
+    // One chance in 32 a tick for every slot: the draw is matched against the slot's low five
+    // bits, so slots 32..63 pull out as often as the first 32.
+    if (IsRoadNumber(s.road) && (GetRandom() & 0x1f) == (slot & 0x1f)) UnparkCar(slot);
 }
 
 static void HonkAtPlayer(int32_t slot, CAR_STATE* car);

@@ -2,9 +2,11 @@
 // traffic cars there, and the lane geometry and car footprints the traffic shares.
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 #include "frontend/config.h"
 #include "frontend/gvars.h"
+#include "interface/chases.h"
 #include "missions/MScript.h"
 #include "platform/general.h"
 #include "platform/maths.h"
@@ -355,13 +357,28 @@ int SpawnRandomTrafficCar() {
     const SPAWN_CANDIDATE& c = SpawnCandidates[uint32_t(GetRandom()) % uint32_t(SpawnCandidateCount)];
     const int made = c.road == -1 ? SpawnTrafficCar(slot, -1, c.parkingCode & 3, c.x, c.z)
                                   : SpawnTrafficCar(slot, c.road, GetRandom() & 1, c.x, c.z);
+    if (made && ChaseRecording) RecordTrafficPing(slot, reinterpret_cast<const uint8_t*>(&TrafficSlots[slot]));
     return made;
+}
+
+static_assert(TRAFFIC_SLOT_BYTES == sizeof(TRAFFIC_SLOT));
+
+// A played chase's traffic is the recorded cars, each placed on the tick it was made.
+static void PlaceRecordedTraffic() {
+    if (MissionState.Objective == OBJECTIVE_FAILED || MissionState.Objective == OBJECTIVE_MET) return;
+    uint8_t record[TRAFFIC_SLOT_BYTES];
+    for (int32_t slot; (slot = ApplyTrafficPing(record)) >= 0;) {
+        std::memcpy(&TrafficSlots[slot], record, sizeof record);
+        SetCarModel(slot);
+    }
 }
 
 void TopUpTraffic() {
     if (ChaseContact) return;
-    // The recorded chase places its own traffic; its snapshots are not read yet.
-    if (ChasePlayback) return;
+    if (ChasePlayback) {
+        PlaceRecordedTraffic();
+        return;
+    }
     TargetTrafficCount = ChaseRecording ? 20 : MaxTrafficCars;
     if (ActiveTrafficCount >= TargetTrafficCount) return;
     const int32_t attempts = TargetTrafficCount < FreeTrafficCount ? TargetTrafficCount : FreeTrafficCount;

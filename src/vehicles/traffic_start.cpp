@@ -1,6 +1,6 @@
 // Where the player's car (and a chase's lead car) stand when a level starts: the interview's
 // start, a recorded chase's start records, the script's start position, the city's saved start
-// or the origin.
+// or the road nearest the origin.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -88,7 +88,25 @@ int ReadCarRecordFile(const char* name, CAR_STATE* out) {
     return 1;
 }
 
-// The city's saved start; the map's origin without it.
+// The middle of the road nearest the map's origin, heading along it: the origin itself may lie
+// in a building. False when the level has no roads.
+static bool FindRoadNearOrigin(int32_t position[3], int32_t* heading, int32_t* road) {
+    int64_t best = INT64_MAX;
+    for (int32_t r = 0; r < RoadCount && r < ROAD_LIMIT; r++) {
+        const ROAD_BOUNDS& b = RoadBounds[r];
+        const int64_t x = (int64_t(b.x0) + b.x1) * ROAD_CELL_SIZE / 2, z = -(int64_t(b.z0) + b.z1) * ROAD_CELL_SIZE / 2;
+        const int64_t d = std::llabs(x) + std::llabs(z);
+        if (d >= best || std::llabs(x) >= START_COORDINATE_LIMIT || std::llabs(z) >= START_COORDINATE_LIMIT) continue;
+        best = d;
+        position[0] = int32_t(x), position[1] = 0, position[2] = int32_t(z);
+        *heading = b.axis == ROAD_AXIS_X ? 1024 : 0;
+        *road = r;
+    }
+    return best != INT64_MAX;
+}
+
+// The city's saved start; without it the road nearest the map's origin, or the origin itself
+// in a level without roads.
 static void PlaceFromStartFile() {
     char name[40];
     std::snprintf(name, sizeof name, "ReplayData\\StartPos.%d", int(CurrentCity));
@@ -96,7 +114,16 @@ static void PlaceFromStartFile() {
         Cars[PLAYER_CAR].model = 0;
         return;
     }
-    PlacePlayerAt(Origin, START_HEADING, 0);
+    int32_t position[3], heading = START_HEADING, road = -1;
+    if (!FindRoadNearOrigin(position, &heading, &road)) {
+        PlacePlayerAt(Origin, START_HEADING, 0);
+        return;
+    }
+    char line[160];
+    std::snprintf(line, sizeof line, "PlaceStartCars: no start position; the car starts on road %d at %d, %d",
+                  int(road), int(position[0]), int(position[2]));
+    WriteDebugLog(line);
+    PlacePlayerAt(position, heading, 0);
 }
 
 // The chase's two start records; a record that cannot be read leaves that car at the origin.

@@ -11,6 +11,7 @@
 #include "vehicles/car_models.h"
 #include "vehicles/cars.h"
 #include "vehicles/cosmetics.h"
+#include "vehicles/traffic.h"
 #include "world/effects.h"
 #include "world/lighting.h"
 
@@ -122,8 +123,12 @@ static int PlaceCarLamp(int32_t car, const CAR_LAMP& lamp, bool twin, bool stack
 
 static int32_t CarHeading(int32_t car) { return Cars[car].heading & ANGLE_MASK; }
 
-// The player's car with its lights switched on, or a traffic car.
-static bool HasLightsOn(int32_t car) { return car != PLAYER_CAR || CarLightsOn; }
+// The player's car with its lights switched on, or a traffic car that is not parked.
+static bool HasLightsOn(int32_t car) {
+    if (car == PLAYER_CAR) return CarLightsOn != 0;
+    const int32_t slot = car - 1;
+    return slot < 0 || slot >= TRAFFIC_SLOT_RECORDS || TrafficSlots[slot].control != CONTROL_PARKED;
+}
 
 void AddCarLight(const float view[3], const float world[3], int16_t pitch, int16_t heading, int32_t type,
                  int32_t directional, int32_t car, int32_t trail) {

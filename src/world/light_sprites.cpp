@@ -13,6 +13,7 @@
 #include "platform/maths.h"
 #include "vehicles/cameras.h"
 #include "world/car_lights.h"
+#include "vehicles/flyby.h"
 #include "world/effects.h"
 #include "world/lighting.h"
 #include "world/sprites.h"
@@ -150,7 +151,8 @@ static void DrawTrail(TRAIL_SLOT* slot, bool* followed, const LIGHT_QUAD& q, int
     const TRAIL_POINT a = ScreenPoint(q.v[0]), b = ScreenPoint(q.v[2]);
     const TRAIL_POINT c = {(a.x + b.x) / 2, (a.y + b.y) / 2};
     const uint16_t now = uint16_t(RenderedFrames), previous = uint16_t(RenderedFrames - 1);
-    if (!*followed || slot->lastFrame != previous || CameraMode != SpriteCameraMode) {
+    // A new view (a gap in the frames, another camera, a cut fly-by) starts the trail again.
+    if (!*followed || slot->lastFrame != previous || CameraMode != SpriteCameraMode || FlyByCut) {
         for (TRAIL_POINT& p : slot->ring) p = c;
         slot->lastFrame = now;
         *followed = true;

@@ -13,6 +13,8 @@
 #include "platform/general.h"
 #include "vehicles/cars.h"
 #include "vehicles/controls.h"
+#include "vehicles/cops.h"
+#include "vehicles/traffic.h"
 #include "world/daynight.h"
 #include "world/lightning.h"
 #include "world/map.h"
@@ -164,7 +166,6 @@ constexpr int32_t HEADLIGHT_WHOLE_ZONE = 1000;
 constexpr int32_t UPRIGHT_M11 = 100;
 constexpr int32_t POLICE_CAR_TYPE = 10;
 constexpr float COP_LIGHTS_TURNING = 0.01f;
-constexpr int TRAFFIC_SLOT_COUNT = 64;
 
 struct FIXED_LIGHT {
     float x, y, z;
@@ -175,13 +176,11 @@ constexpr FIXED_LIGHT InterviewLights[] = {{-15360, -700, -8192},  {-15360, -700
 constexpr int32_t INTERVIEW_LIGHT_RADIUS = 3000;
 constexpr int32_t INTERVIEW_LIGHT_R = 255, INTERVIEW_LIGHT_G = 220, INTERVIEW_LIGHT_B = 15;
 
-// The lead car would carry the light while a chase is recorded; recording a chase is not built,
-// so it is always the player's car.
-static const CAR_STATE& HeadlightCar() { return Cars[PLAYER_CAR]; }
-
+// While a chase is recorded the lead car carries the light, with its lamps taken as whole.
 static void AddHeadlights() {
-    const CAR_STATE& car = HeadlightCar();
-    const int whole = (car.damageZones[0] < HEADLIGHT_WHOLE_ZONE) + (car.damageZones[1] < HEADLIGHT_WHOLE_ZONE);
+    const bool lead = ChaseRecording != 0;
+    const CAR_STATE& car = lead ? Cars[LEAD_CAR] : Cars[PLAYER_CAR];
+    const int whole = lead ? 2 : (car.damageZones[0] < HEADLIGHT_WHOLE_ZONE) + (car.damageZones[1] < HEADLIGHT_WHOLE_ZONE);
     if (whole == 0) return;
     const int32_t b = 128 * whole - 1;
     const int32_t h = car.heading & ANGLE_MASK;
@@ -207,11 +206,14 @@ static void AddPlayerSiren() {
     if (PlayerCarType == POLICE_CAR_TYPE && SirenOn == 1 && IsUpright(car, UPRIGHT_M11)) AddSirenLight(car);
 }
 
+// A cop car lights its siren under cop control: the slot holds a cop number, the police class
+// and the cop control state.
 static void AddCopSirens() {
     for (int slot = 0; slot < TRAFFIC_SLOT_COUNT; slot++) {
-        if (!GameSoundReads.IsPoliceCar(slot)) continue;
+        const TRAFFIC_SLOT& s = TrafficSlots[slot];
+        if (s.copSlot == 0 || s.carClass != CLASS_COP || s.control != CONTROL_COP) continue;
         const CAR_STATE& car = Cars[slot + 1];
-        if (IsUpright(car, UPRIGHT_M11 - 1) && GameSoundReads.GetCopLightRate(slot) >= COP_LIGHTS_TURNING)
+        if (IsUpright(car, UPRIGHT_M11 - 1) && GetCopLightRate(s.copSlot - 1) >= COP_LIGHTS_TURNING)
             AddSirenLight(car);
     }
 }

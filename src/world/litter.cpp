@@ -11,6 +11,7 @@
 #include "frontend/config.h"
 #include "frontend/gvars.h"
 #include "interface/pause.h"
+#include "missions/modes.h"
 #include "platform/maths.h"
 #include "vehicles/cars.h"
 #include "vehicles/ground.h"
@@ -81,8 +82,9 @@ static bool InLitterBand(const CELL_OBJECT* source) {
     return !(dx < 12000.0f && dz < 12000.0f);
 }
 
+// The interview's streets are kept clean.
 void SpawnAmbientLitter() {
-    if (!DebrisEnabled) return;
+    if (!DebrisEnabled || InterviewActive) return;
     const int32_t speed = Cars[PLAYER_CAR].forwardSpeed;
     if (speed < 100000 && speed > -100000) return;
     // The walk moves the map drawing's cursor along: it records again from where the walk

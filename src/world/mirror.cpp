@@ -13,6 +13,8 @@
 #include "interface/hud.h"
 #include "missions/cutscene.h"
 #include "missions/eventscript.h"
+#include "missions/interview.h"
+#include "missions/modes.h"
 #include "platform/draw2d.h"
 #include "platform/gameloop.h"
 #include "platform/gamesteps.h"
@@ -122,8 +124,13 @@ void MirrorDynamicLights() {
     for (int32_t i = 0; i < DynamicLightCount && i < DYNAMIC_LIGHT_LIMIT; i++) DynamicLights[i].z = -DynamicLights[i].z;
 }
 
+// The interview's verdict is shown on the open road, without the mirror.
+static bool IsInterviewOver() {
+    return InterviewActive && (InterviewState == INTERVIEW_PASSED || InterviewState == INTERVIEW_FAILED);
+}
+
 int IsMirrorHidden() {
-    return MocapScene.MocapSceneActive || GetDirectorMode() != 0 || FlyByActive || BombTriggered;
+    return IsInterviewOver() || MocapScene.MocapSceneActive || GetDirectorMode() != 0 || FlyByActive || BombTriggered;
 }
 
 void DrawMirror() {

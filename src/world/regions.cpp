@@ -12,6 +12,7 @@
 #include "vehicles/cars.h"
 #include "world/cells_bytes.h"
 #include "world/light_sprites.h"
+#include "world/smashables.h"
 #include "world/roadbits.h"
 
 MAP_HEADER MapHeader;
@@ -245,8 +246,10 @@ void UpdateMapFocus(int draw) {
     LoadNeighbourRegions();
 }
 
+// A model a mission hid stays hidden only in that mission's level.
 void InitMapRegions() {
     ClearLampFlareLists();
+    EnableAllModels();
     CameraMapPosition.region = FocusMapPosition.region = -1;
     UpdateMapPositions();
     EmptyRegionSlots();

@@ -96,9 +96,12 @@ int32_t RepeatNext;
 int32_t ModelBonusTable[MODEL_TABLE_SIZE];
 uint8_t ModelEnabled[MODEL_TABLE_SIZE] = {};
 
-// Until the map regions set them at level start, every model is enabled from program start.
-static const bool ModelsStartEnabled = [] {
+// Every level starts with every model enabled (InitMapRegions); so does the program.
+void EnableAllModels() {
     for (uint8_t& enabled : ModelEnabled) enabled = 1;
+}
+static const bool ModelsStartEnabled = [] {
+    EnableAllModels();
     return true;
 }();
 

@@ -64,6 +64,7 @@ int RepeatHitCheck(const CELL_OBJECT* object);
 int32_t GetRepeatHits(const CELL_OBJECT* object);
 // Returns the previous flag.
 int SetModelEnabled(int model, int enabled);
+void EnableAllModels();
 int IsModelEnabled(int32_t model);
 // The sound of a hit on that model number: its row, or the first row when it has none.
 void GetSmashObjectSound(int32_t model, int32_t* sample, int32_t* volume, int32_t* pitch);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <chrono>
 #include <functional>
 #include <thread>
@@ -73,6 +74,33 @@ TEST(HostTimers, OneShotTimerFiresOnce) {
     EXPECT_EQ(record.calls, 1);
     EXPECT_EQ(record.lastId, id);
     EXPECT_EQ(timeKillEvent(id), TIMERR_NOCANDO);
+}
+
+// With the mix recorded and one tick a frame, a periodic timer runs on the game's clock: it fires
+// when that clock has moved on by its period, on the caller's thread, however long the real
+// clock takes; a one-shot keeps the real clock.
+TEST(HostTimers, PeriodicTimersFollowTheGameClockWhileTheMixIsRecorded) {
+    setenv("VARNIX_AUDIO_OUT", "unused.wav", 1);
+    setenv("VARNIX_TICK_PER_FRAME", "1", 1);
+    Record periodic, oneShot;
+    const UINT p = timeSetEvent(100, 5, CountCall, reinterpret_cast<DWORD_PTR>(&periodic), TIME_PERIODIC);
+    const UINT o = timeSetEvent(10, 5, CountCall, reinterpret_cast<DWORD_PTR>(&oneShot), TIME_ONESHOT);
+    unsetenv("VARNIX_AUDIO_OUT");
+    unsetenv("VARNIX_TICK_PER_FRAME");
+    ASSERT_NE(p, 0u);
+    std::this_thread::sleep_for(250ms);
+    EXPECT_EQ(periodic.calls, 0) << "the real clock does not move it";
+    EXPECT_TRUE(WaitFor([&] { return oneShot.calls == 1; })) << "the one-shot keeps the real clock";
+    for (int frame = 0; frame < 4; frame++) AdvanceTimerClock(20);
+    EXPECT_EQ(periodic.calls, 0) << "80 of its 100 ms";
+    AdvanceTimerClock(20);
+    EXPECT_EQ(periodic.calls, 1) << "fired before the clock's step returned";
+    for (int frame = 0; frame < 10; frame++) AdvanceTimerClock(20);
+    EXPECT_EQ(periodic.calls, 3);
+    ASSERT_EQ(timeKillEvent(p), TIMERR_NOERROR);
+    AdvanceTimerClock(1000);
+    EXPECT_EQ(periodic.calls, 3);
+    timeKillEvent(o);
 }
 
 TEST(HostTimers, KillWaitsForTheRunningCallback) {

@@ -16,6 +16,8 @@
 #include "support/testdir.h"
 #include "vehicles/controls.h"
 #include "vehicles/roadusers.h"
+#include "vehicles/script_cars.h"
+#include "vehicles/traffic.h"
 
 namespace {
 
@@ -82,6 +84,29 @@ TEST_F(ReplayChaseTest, PingsPlaceTheirCarsAtTheirTicksTwoAtOneTickAlike) {
     EXPECT_EQ(Cars[5].position[0], 111);
     EXPECT_EQ(Cars[8].position[0], 222);
     EXPECT_EQ(Cars[10].position[0], 333);
+}
+
+// During playback the traffic top-up places the recorded cars, slot record and all, instead of
+// spawning its own; once the mission is over it places no more.
+TEST_F(ReplayChaseTest, ThePlayedChasesTrafficComesFromItsPings) {
+    WriteBytes("chase.pings", PingFile(2, {MakePing(1, 4, 111), MakePing(2, 6, 222)}));
+    ASSERT_EQ(AllocTrafficPings(), 1);
+    ASSERT_EQ(ReadTrafficPings("chase.pings"), 1);
+    for (TRAFFIC_SLOT& slot : TrafficSlots) slot = TRAFFIC_SLOT{};
+    ChasePlayback = 1;
+    ChaseContact = 0;
+    MissionState.Objective = 0;
+    TickCounter = 1;
+    TopUpTraffic();
+    EXPECT_EQ(TrafficSlots[4].index, 5) << "the recorded slot record";
+    EXPECT_EQ(Cars[5].position[0], 111);
+    MissionState.Objective = OBJECTIVE_FAILED;
+    TickCounter = 2;
+    TopUpTraffic();
+    EXPECT_EQ(Cars[7].position[0], 0) << "no car after the mission has failed";
+    ChasePlayback = 0;
+    MissionState = {};
+    for (TRAFFIC_SLOT& slot : TrafficSlots) slot = TRAFFIC_SLOT{};
 }
 
 TEST_F(ReplayChaseTest, APingFileIsReadNoFurtherThanItsBytesAndTheBuffer) {

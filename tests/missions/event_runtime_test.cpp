@@ -3,7 +3,14 @@
 #include <cmath>
 
 #include "event_fixture.h"
+#include "Engine/3dfx/lights.h"
 #include "Engine/3dfx/model.h"
+#include "Engine/3dfx/screen.h"
+#include "frontend/config.h"
+#include "frontend/gvars.h"
+#include "platform/maths.h"
+#include "world/effects.h"
+#include "world/effects_pools.h"
 #include "platform/general.h"
 
 using EventRuntimeTest = EventTest;
@@ -285,4 +292,48 @@ TEST_F(EventRuntimeTest, RunningModelsAreCollisionObjects) {
     ASSERT_EQ(GetRunningEventModel(1, &object, &record), 1);
     EXPECT_EQ(record, records[3]);
     EXPECT_EQ(GetRunningEventModel(2, &object, &record), 0);
+}
+
+// Miami's event model 3 sends up two smoke columns from its funnels each frame it is drawn; the
+// same model elsewhere, or another model, sends none.
+TEST_F(EventRuntimeTest, MiamisModelThreeSmokesFromTwoFunnelsWhenDrawn) {
+    ASSERT_EQ(CompileEvents("EVENT_START\nTRIGGER_RADIUS 100000, 0, 0\nSET_MODEL 3, 0, 0, 8000\nEVENT_END\n"
+                            "EVENT_START\nTRIGGER_RADIUS 100000, 0, 0\nSET_MODEL 2, 3000, 0, 8000\nEVENT_END\n"),
+              1);
+    Tick();
+    MODEL shape{};
+    shape.radius = 500.0f;
+    MODEL* kept[FIXTURE_EVENT_MODELS];
+    for (int i = 0; i < FIXTURE_EVENT_MODELS; i++) kept[i] = EventModelTable[i], EventModelTable[i] = &shape;
+    FocalLength = DEFAULT_FOCAL_LENGTH;
+    DrawDistance = 30000.0f;
+    CameraPosition = {0, 0, 0, 0};
+    CameraAngles = {0, 0, 0};
+    UpdateCameraMatrix();
+    SetupViewFrustum();
+    SmokeEnabled = 1;
+    TickCounter = 1;  // columns rise on odd ticks
+    auto alive = [] {
+        int n = 0;
+        for (const SMOKE_PARTICLE& p : SmokeParticles) n += (p.link.flags & PARTICLE_ALIVE) ? 1 : 0;
+        return n;
+    };
+    for (int city : {0, 1}) {
+        CurrentCity = city;
+        ResetSmokePool();
+        DrawEventModels();
+        EXPECT_EQ(alive(), city == 0 ? 2 : 0) << "city " << city;
+    }
+    // The funnels stand 1400 and 1340 behind the model's centre along its x axis.
+    CurrentCity = 0;
+    ResetSmokePool();
+    DrawEventModels();
+    for (const SMOKE_PARTICLE& p : SmokeParticles)
+        if (p.link.flags & PARTICLE_ALIVE) {
+            EXPECT_NEAR(std::fabs(p.position[0]), 1370.0f, 40.0f);
+            EXPECT_NEAR(p.position[2], 8000.0f, 30.0f);
+        }
+    ResetSmokePool();
+    for (int i = 0; i < FIXTURE_EVENT_MODELS; i++) EventModelTable[i] = kept[i];
+    TickCounter = 0;
 }

@@ -16,6 +16,7 @@
 #include "platform/sound.h"
 #include "support/testdir.h"
 #include "vehicles/cars.h"
+#include "vehicles/cops.h"
 #include "vehicles/traffic.h"
 
 namespace {
@@ -39,6 +40,7 @@ protected:
         EffectsVolume = 1.0f;
         CameraPosition = VECTOR{};
         for (CAR_STATE& car : Cars) car = CAR_STATE{};
+        for (TRAFFIC_SLOT& slot : TrafficSlots) slot = TRAFFIC_SLOT{};
         for (int i = 0; i < 64; i++) LightRates[i] = 0.0f, PoliceCars[i] = HitMarks[i] = 0;
         GameSoundReads = TestReads;
         TickCounter = 0;
@@ -56,6 +58,7 @@ protected:
         ShutdownSound();
         ReleaseAllVoices();
         GameSoundReads = DefaultGameSoundReads;
+        for (TRAFFIC_SLOT& slot : TrafficSlots) slot = TRAFFIC_SLOT{};
     }
 
     static void Ticks(int count) {
@@ -197,11 +200,13 @@ TEST_F(GameSoundsEngineTest, TheNearestPoliceCarsAreChosenByRoadCells) {
         int slot;
         int32_t x, z;
     } cops[] = {{4, 1500 * 5, 1500}, {9, 1500, 1500 * 3}, {20, 1500 * 9, 1500 * 9}, {30, 0, 0}};
+    // The slots' own road cells are what is measured.
     for (const auto& cop : cops) {
         PoliceCars[cop.slot] = 1;
-        PlaceCar(cop.slot + 1, cop.x, 0, cop.z);
+        TrafficSlots[cop.slot].cellX = cop.x / 1500;
+        TrafficSlots[cop.slot].cellZ = cop.z / 1500;
     }
-    PlaceCar(12, 1500, 0, 1500);  // on the camera's cell, but no police car
+    TrafficSlots[11].cellX = TrafficSlots[11].cellZ = 1;  // on the camera's cell, but no police car
     FindNearestCops();
     EXPECT_EQ(NearestCops[0], 10);  // 2 cells, found first
     EXPECT_EQ(NearestCops[1], 31);  // 2 cells too, not nearer
@@ -209,6 +214,30 @@ TEST_F(GameSoundsEngineTest, TheNearestPoliceCarsAreChosenByRoadCells) {
     FindNearestCops();
     EXPECT_EQ(NearestCops[0], 10);
     EXPECT_EQ(NearestCops[1], 5);
+}
+
+// The reads the game uses: a police car is a slot under cop control that is not the bad guy; the
+// lights' rate is its cop record's; the hit mark is the slot's.
+TEST_F(GameSoundsEngineTest, TheDefaultReadsTakeTheTrafficSlotsAndCopRecords) {
+    const GAME_SOUND_READS& reads = DefaultGameSoundReads;
+    TrafficSlots[3].control = CONTROL_COP;
+    TrafficSlots[3].carClass = CLASS_COP;
+    TrafficSlots[3].copSlot = 2;
+    BindCopRecord(1, &Cars[4], 0.75f);
+    TrafficSlots[5].control = CONTROL_COP;
+    TrafficSlots[5].carClass = CLASS_BAD_GUY;
+    TrafficSlots[6].control = CONTROL_DRIVING;
+    TrafficSlots[6].carClass = CLASS_COP;
+    TrafficSlots[6].hit = 1;
+    EXPECT_EQ(reads.IsPoliceCar(3), 1);
+    EXPECT_EQ(reads.IsPoliceCar(5), 0) << "the bad guy";
+    EXPECT_EQ(reads.IsPoliceCar(6), 0) << "not under cop control";
+    EXPECT_EQ(reads.IsPoliceCar(64), 0) << "past the slots";
+    EXPECT_FLOAT_EQ(reads.GetCopLightRate(3), 0.75f);
+    EXPECT_FLOAT_EQ(reads.GetCopLightRate(6), 0.0f) << "no cop record";
+    EXPECT_EQ(reads.IsTrafficCarHit(6), 1);
+    EXPECT_EQ(reads.IsTrafficCarHit(3), 0);
+    ReleaseCopRecord(1);
 }
 
 // A police car whose lights turn gets a siren at their rate; one whose lights are off keeps its

@@ -33,8 +33,10 @@ protected:
         InitCameras();
         CameraPosition = VECTOR{};
     }
+    // The next test finds the director as a fresh program has it, not running.
     void TearDown() override {
         ClearWorld();
+        DirectorState = DIRECTOR_STATE{};
         InitCameras();
         DrawDistance = keptDrawDistance;
     }

@@ -17,6 +17,7 @@
 #include "car_models_fixture.h"
 #include "frontend/config.h"
 #include "frontend/gvars.h"
+#include "interface/Director.h"
 #include "platform/gamestart.h"
 #include "platform/maths.h"
 #include "support/picture.h"
@@ -93,6 +94,8 @@ protected:
         AmbientLight = 0.6f;
         ClearDynamicLights();
         MirrorPass = 0;
+        // The chase camera follows the director's state: a fresh program's, not another test's.
+        DirectorState = DIRECTOR_STATE{};
         CameraMode = CAMERA_CHASE;
         CameraZoomEnabled = 0;
         DrawDistance = 20000.0f;
@@ -242,6 +245,33 @@ TEST_F(CarPicture, FastAndDamagedWheelsTakeTheirOwnModels) {
     EXPECT_TRUE(MatchesPicture("car_wheels_fast", fastWheels));
     EXPECT_TRUE(MatchesPicture("car_wheel_hubcap_lost", lostHubcap));
     EXPECT_NE(fastWheels.pixels, lostHubcap.pixels);
+}
+
+// The training ghost (car 65) has see-through wheels: drawn over the grey, the dark tyres of a
+// solid wheel hide it, the ghost's darken it only where the texture is light (the spoke).
+TEST_F(CarPicture, TheTrainingGhostsWheelsAreSeeThrough) {
+    LookAt({-2000.0f, -150.0f, 0.0f, 0.0f}, {0, 3072, 0});
+    DrawCar(0, -1);  // builds the car's matrix
+    Cars[LEAD_CAR] = Cars[0];
+    Cars[LEAD_CAR].id = LEAD_CAR;
+    auto countDark = [] {
+        int dark = 0;
+        for (uint16_t p : Frame().pixels) dark += ((p >> 11) << 3) < 100;
+        return dark;
+    };
+    const int keptTraining = TrainingGame;
+    Clear();
+    TrainingGame = 0;
+    DrawCarWheels(LEAD_CAR, &CarMatrix[0].matrix, 1);
+    const int solid = countDark();
+    Clear();
+    TrainingGame = 1;
+    DrawCarWheels(LEAD_CAR, &CarMatrix[0].matrix, 1);
+    const int ghost = countDark();
+    TrainingGame = keptTraining;
+    Cars[LEAD_CAR] = CAR_STATE{};
+    EXPECT_GT(solid, 100) << "the lead car's wheels are solid outside training";
+    EXPECT_LT(ghost, solid / 2) << "the ghost's tyres let the grey through";
 }
 
 TEST_F(CarPicture, AScriptedImpactDentsTheNose) {

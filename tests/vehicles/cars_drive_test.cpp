@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "car_harness.h"
+#include "world/roads_fixture.h"
 #include "vehicles/controls.h"
 #include "vehicles/skids.h"
 
@@ -85,10 +86,18 @@ TEST(CarDriveTest, TheHandbrakeThrowsTheCarIntoASlideThatLeavesSkidMarks) {
     };
     const int32_t steered = turned([](int t) { return t < 180 ? PAD_ACCELERATE : PAD_ACCELERATE | PAD_STEER_RIGHT; });
     int32_t peakRearSlip = 0;
+    // Marks are laid only on a road: the slide happens on a town of flat road, the run-up on the
+    // flat ground south of it, which drives the same.
+    TestDirectory directory;
+    ROAD_GRID_SPEC road{town::GRID, town::GRID, town::GRID, 1, 1,
+                        std::vector<uint16_t>(size_t(town::GRID * town::GRID), ROAD_ID_NONE),
+                        std::vector<uint32_t>(size_t(town::GRID * town::GRID), town::Info(town::ROAD_MODEL, 0))};
+    town::LoadTown(road);
     ResetCarWorld();
-    CAR_STATE* car = PlaceCar(PLAYER_CAR, 0, 0, 0);
+    CAR_STATE* car = PlaceCar(PLAYER_CAR, 0, -12500, 0);
     for (int t = 0; t < 230; t++) {
         DriveTick(t < 180 ? PAD_ACCELERATE : PAD_HANDBRAKE | PAD_STEER_RIGHT);
+
         peakRearSlip = std::max(peakRearSlip, car->rearSlip);
         if (t >= 180) {
             EXPECT_EQ(car->wheelState[1][WHEEL_LOCKED], 1);
@@ -105,6 +114,7 @@ TEST(CarDriveTest, TheHandbrakeThrowsTheCarIntoASlideThatLeavesSkidMarks) {
     EXPECT_EQ(newest.runPosition, 2);
     // The mark lies on the ground, in the drawing's frame.
     EXPECT_FLOAT_EQ(newest.corners[3].y, -20.0f);
+    town::UnloadTown();
 }
 
 uint32_t Mixed(int t) {

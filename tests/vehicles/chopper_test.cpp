@@ -55,7 +55,7 @@ TEST_F(BombBoxTest, StressBeyond5119SetsTheBombOffAndFailsTheMission) {
     EXPECT_EQ(MissionState.Objective, 0xff0);
     EXPECT_EQ(MissionState.FailReason, 1);
     EXPECT_EQ(MissionState.EndCountdown, 180);
-    for (int32_t zone : Cars[PLAYER_CAR].damageZones) EXPECT_EQ(zone, 4096);
+    for (int32_t zone : Cars[PLAYER_CAR].damageZones) EXPECT_EQ(zone, 4095) << "full damage, inside the zones' range";
     UpdateBombBox();
     EXPECT_EQ(BombBlastStart, 0) << "only on the blast's tick";
     EXPECT_EQ(ExplosionTimer, 2);

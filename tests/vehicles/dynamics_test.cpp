@@ -13,7 +13,9 @@
 #include "vehicles/controls.h"
 #include "vehicles/cosmetics.h"
 #include "vehicles/dynamics.h"
+#include "vehicles/cops.h"
 #include "vehicles/roadusers.h"
+#include "vehicles/traffic.h"
 
 namespace {
 
@@ -128,8 +130,8 @@ TEST_F(DynamicsTest, LeavingTheGroundKicksTheCarOnceAndStartsTheDebris) {
     EXPECT_EQ(GroundedFlag, 1);
 }
 
-// The blast wrecks every car but the player's on its first tick; one right on its centre takes
-// no push rather than a division by zero.
+// The blast wrecks every car but the player's on its first tick, and a cop among them is
+// disabled; one right on its centre takes no push rather than a division by zero.
 TEST_F(DynamicsTest, TheBombBlastWrecksTrafficAndSparesThePlayer) {
     CAR_STATE* player = PlaceCar(0, 0, 0, 0);
     CAR_STATE* near = PlaceCar(1, 2000, 0, 0);
@@ -139,7 +141,17 @@ TEST_F(DynamicsTest, TheBombBlastWrecksTrafficAndSparesThePlayer) {
     BombBlastStart = 1;
     ExplosionCentre[0] = 0, ExplosionCentre[1] = 0, ExplosionCentre[2] = 5000;
     DentQueueCount = 0;
+    // The near car is a patrolling cop.
+    ASSERT_GE(near->id, 1);
+    TrafficSlots[near->id - 1].control = CONTROL_DRIVING;
+    TrafficSlots[near->id - 1].copSlot = 1;
+    BindCopRecord(0, near, 1.0f);
     for (CAR_STATE* car : {player, near, centre, far}) UpdateCarDynamics(car, car == player);
+    EXPECT_EQ(CopSlots[0].wrecked, 1) << "the cop caught in the blast is disabled";
+    EXPECT_EQ(CopSlots[1].wrecked, 0);
+    TrafficSlots[near->id - 1] = {};
+    ReleaseCopRecord(0);
+    CopSlots[0].wrecked = 0;
     EXPECT_EQ(player->totalDamage, 0);
     for (CAR_STATE* car : {near, centre, far}) {
         EXPECT_EQ(car->totalDamage, 24570);

@@ -137,6 +137,18 @@ TEST_F(FlyByTest, FilesThatCannotBeFlownAreRefused) {
     EXPECT_EQ(ReadFlyByFile("GOOD.FBD"), 1);
 }
 
+// A flight whose next key lies on an earlier frame would fly on for ever: the file is refused
+// with a line in the log, and the game starts without the flight.
+TEST_F(FlyByTest, KeyFramesThatRunBackwardsAreRefusedWithALogLine) {
+    WriteMission(FlyByText({{0, 0, 0, 0, 0}, {1, 10, 0, 0, 10}, {2, 20, 0, 0, 40}, {3, 30, 0, 0, 20}, {4, 40, 0, 0, 50}}));
+    StartMissionFlyBy();
+    EXPECT_EQ(FlyByActive, 0);
+    EXPECT_EQ(FlyByRunning, 0);
+    EXPECT_NE(ReadBytes("debug.log").find("ReadFlyByFile: the key frames of SCRIPTS\\FLYBY\\MISSION5.FBD run backwards; it is not flown"),
+              std::string::npos)
+        << ReadBytes("debug.log");
+}
+
 TEST_F(FlyByTest, TheSplineStartsAndEndsOnItsKeysAndEvenKeysGiveAnEvenPace) {
     const struct {
         float f0, f1, f2, f3;

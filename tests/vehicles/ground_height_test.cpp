@@ -131,3 +131,36 @@ TEST_F(GroundTest, WaterHoldsOnlyWhatIsCloseAndCountsEachContact) {
 }
 
 }  // namespace
+
+namespace {
+
+// The surface a skid mark, the tyre smoke and the sinking test ask for: the cell's road model
+// decides, and the cell's base height comes with it.
+TEST_F(GroundTest, TheSurfaceOfACellIsItsRoadModelsWithItsBaseHeight) {
+    struct CASE {
+        int32_t x, z;
+        int surface;
+        int32_t base;
+    } cases[] = {
+        {CentreX(7), CentreZ(3), SURFACE_ROAD, -ROAD0_HEIGHT},  // raised road 0: the info word holds -height
+        {CentreX(7), CentreZ(12), SURFACE_ROAD, -(300 * 2 + 150)},  // the slope's patch is its model
+        {CentreX(0), CentreZ(13), SURFACE_WATER, 0},
+        {CentreX(1), CentreZ(15), SURFACE_WATER, 0},
+        {CentreX(14), CentreZ(12), SURFACE_ROUGH, -10},
+        {CentreX(15), CentreZ(12), SURFACE_ROUGH, -150},  // a rough slope
+        {CentreX(0) - 5000, CentreZ(0), SURFACE_NONE, 0},  // off the grid
+    };
+    for (const CASE& c : cases) {
+        int32_t base = 12345;
+        EXPECT_EQ(GetRoadSurface(c.x, c.z, &base), c.surface) << c.x << ", " << c.z;
+        EXPECT_EQ(base, c.base) << c.x << ", " << c.z;
+    }
+    // A cell whose model the level does not have is no surface at all.
+    MODEL* kept = ModelTable[ROUGH_MODEL];
+    ModelTable[ROUGH_MODEL] = nullptr;
+    int32_t base = 0;
+    EXPECT_EQ(GetRoadSurface(CentreX(14), CentreZ(12), &base), SURFACE_NONE);
+    ModelTable[ROUGH_MODEL] = kept;
+}
+
+}  // namespace

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "car_harness.h"
+#include "world/roads_fixture.h"
 #include "frontend/config.h"
 #include "frontend/gvars.h"
 #include "platform/startup.h"
@@ -22,10 +23,18 @@ protected:
         ResetSkidStates();
     }
     void TearDown() override {
+        if (townLoaded) town::UnloadTown();
         TextureDetails = nullptr;
         TextureDetailCount = 0;
         GlideActive = 0;
     }
+    // Marks are laid only on a road: the town's junction at the origin is one.
+    void LoadTown() {
+        town::LoadTown();
+        townLoaded = true;
+    }
+    TestDirectory directory;
+    bool townLoaded = false;
     // One quad on ring 0, the wheel moving 100 units along +z per quad.
     void LayQuad(int n, uint8_t continues) {
         for (int a = 0; a < 3; a++) PlayerPreviousWheelPoints[0][a] = PlayerWheelPoints[0][a];
@@ -123,6 +132,7 @@ TEST_F(SkidsTest, ThePlayersTyresLayMarksForTheSkiddingWheels) {
     };
     for (const CASE& c : {CASE{0, 20000, 0, {true, false, true, false}}, CASE{0, 0, 1, {true, false, true, false}},
                           CASE{20000, 0, 0, {true, true, true, true}}, CASE{15000, 15000, 0, {false, false, false, false}}}) {
+        if (!townLoaded) LoadTown();
         SetUp();
         CAR_STATE* car = PlaceCar(PLAYER_CAR, 0, 0, 0);
         car->wheelsDown = 4;
@@ -139,6 +149,7 @@ TEST_F(SkidsTest, ThePlayersTyresLayMarksForTheSkiddingWheels) {
 }
 
 TEST_F(SkidsTest, AWheelOffTheGroundLaysNoMark) {
+    LoadTown();
     CAR_STATE* car = PlaceCar(PLAYER_CAR, 0, 0, 0);
     car->wheelsDown = 3;
     car->wheelState[0][WHEEL_COMPRESSION] = 0;
@@ -146,6 +157,29 @@ TEST_F(SkidsTest, AWheelOffTheGroundLaysNoMark) {
     UpdatePlayerTyres(PLAYER_CAR);
     EXPECT_EQ(PlayerSkidRings[0].count, 0);
     EXPECT_EQ(PlayerSkidRings[2].count, 1);
+}
+
+// A skidding car lays marks on the town's road and rough road, none on its water or off its grid.
+TEST_F(SkidsTest, MarksLieOnRoadsButNotOnWaterOrOffTheGrid) {
+    LoadTown();
+    struct CASE {
+        const char* where;
+        int32_t x, z;
+        bool marks;
+    } cases[] = {
+        {"junction", 0, 0, true},
+        {"rough road", town::CentreX(14), town::CentreZ(13), true},
+        {"water", town::CentreX(0), town::CentreZ(13), false},
+        {"off the grid", town::CentreX(0) - 5000, town::CentreZ(13), false},
+    };
+    for (const CASE& c : cases) {
+        SetUp();
+        CAR_STATE* car = PlaceCar(PLAYER_CAR, c.x, c.z, 0);
+        car->wheelsDown = 4;
+        car->rearSlip = 40000;
+        UpdatePlayerTyres(PLAYER_CAR);
+        EXPECT_EQ(PlayerSkidRings[0].count, c.marks ? 1 : 0) << c.where;
+    }
 }
 
 TEST_F(SkidsTest, TheLeadCarLaysItsOwnMarks) {

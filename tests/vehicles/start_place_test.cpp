@@ -12,6 +12,7 @@
 #include "platform/maths.h"
 #include "support/testdir.h"
 #include "vehicles/traffic.h"
+#include "world/roadbits.h"
 
 namespace {
 
@@ -63,7 +64,8 @@ TEST_F(StartPlaceTest, WithoutAScriptPositionTheCitysStartFileIsReadWhole) {
     EXPECT_EQ(Cars[PLAYER_CAR].model, 0) << "the player's own model";
 }
 
-TEST_F(StartPlaceTest, AShortOrMissingStartFilePutsTheCarAtTheOrigin) {
+TEST_F(StartPlaceTest, AShortOrMissingStartFilePutsTheCarAtTheOriginOfALevelWithoutRoads) {
+    ASSERT_EQ(RoadCount, 0);
     for (const std::string& bytes : {std::string(), std::string(100, '\x55')}) {
         if (!bytes.empty()) WriteBytes("ReplayData/StartPos.0", bytes);
         Cars[PLAYER_CAR].position[0] = 999;

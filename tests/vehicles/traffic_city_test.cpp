@@ -312,3 +312,35 @@ TEST_F(TrafficCityTest, ARoadblockHoldsSlotsBackUntilItIsBuiltOrCancelled) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every parked slot gets its chance to pull out, the upper half of the 64 slots as the lower:
+// parked at the kerb of a long street with the way clear, each slot leaves within its share of
+// random draws.
+TEST_F(TrafficCityTest, ParkedCarsInEverySlotPullOut) {
+    MaxTrafficCars = 64;
+    int32_t road = -1;
+    for (int32_t r = 0; r < RoadCount && road < 0; r++)
+        if ((Roads[r].flags & ROAD_FLAG_PARKING) && RoadBounds[r].axis == ROAD_AXIS_Z && Roads[r].length >= 20)
+            road = r;
+    ASSERT_GE(road, 0);
+    const ROAD_BOUNDS& b = RoadBounds[road];
+    for (int32_t slot : {3, 31, 32, 47, 63}) {
+        SCOPED_TRACE(slot);
+        for (TRAFFIC_SLOT& s : TrafficSlots) s.control = CONTROL_FREE;
+        TRAFFIC_SLOT& s = TrafficSlots[slot];
+        s.control = CONTROL_PARKED;
+        s.road = road;
+        s.direction = 0;
+        s.timer = 0;
+        PlaceCar(slot + 1, b.x0 * 1500, -(b.z0 + 6) * 1500, 0);
+        int calls = 0;
+        while (s.control == CONTROL_PARKED && calls < 2000) TrafficParked(slot), calls++;
+        EXPECT_EQ(s.control, CONTROL_DRIVING) << "the car pulls out";
+        TrafficSlots[slot] = TRAFFIC_SLOT{};
+        TrafficCars[slot] = CAR_STATE{};
+    }
+}
+
+}  // namespace

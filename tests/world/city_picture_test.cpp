@@ -137,5 +137,25 @@ TEST_F(CityPicture, TheTimedRunsOpeningFlightLooksUpTheStartStreet) {
     EXPECT_NE(frame.At(160, 230), frame.At(160, 5)) << "the city below the horizon";
 }
 
+// A park's tree against the sky: its crown is a cut-out whose clear texels must let the sky
+// through, not a square of black or white.
+TEST_F(CityPicture, AParkTreeShowsTheSkyAroundItsCrown) {
+    const CITY_PROP* tree = nullptr;
+    for (int i = 0; i < CityPlan.propCount && !tree; i++)
+        if (CityPlan.props[i].kind == CITY_PROP_TREE) tree = &CityPlan.props[i];
+    ASSERT_NE(tree, nullptr);
+    const Picture frame = DrawFrom(tree->x, tree->z - 4000, 800.0f, 0, 0);
+    EXPECT_TRUE(MatchesPicture("city_park_tree", frame));
+    // The crown's square spans columns 73-245 and rows 0-162 of the picture; its corners are
+    // clear, its middle leaves.
+    for (const auto& [x, y] : {std::pair{80, 8}, std::pair{238, 8}, std::pair{80, 155}, std::pair{238, 155}}) {
+        const Rgb corner = Channels(frame.At(x, y));
+        EXPECT_GT(corner.b, corner.r + 40) << "the sky shows at " << x << "," << y;
+    }
+    const Rgb leaves = Channels(frame.At(160, 80));
+    EXPECT_GT(leaves.g, leaves.r + 30) << "leaves in the middle of the crown";
+    EXPECT_GT(leaves.g, leaves.b + 30);
+}
+
 }  // namespace
 }  // namespace mapdraw

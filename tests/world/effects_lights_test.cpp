@@ -17,6 +17,7 @@
 #include "vehicles/cars.h"
 #include "vehicles/cosmetics.h"
 #include "world/car_lights.h"
+#include "vehicles/traffic.h"
 #include "world/effects.h"
 #include "world/effects_pools.h"
 #include "world/light_sprites.h"
@@ -190,6 +191,41 @@ TEST_F(EffectLights, BrakeLampsNeedTheCarsBackAndTailLampsTheNight) {
         DrawTailLights(kCar);
         EXPECT_EQ(LampSpriteCount, c.tailLamps) << c.cameraYaw;
     }
+}
+
+// At night a traffic car shows headlights and tail lamps while it drives, none while parked;
+// the player's car shows them while its lights are switched on.
+TEST_F(EffectLights, ParkedCarsAndThePlayerWithLightsOffShowNoLamps) {
+    const struct {
+        const char* what;
+        int car;
+        uint8_t control;
+        int32_t lightsOn;
+        bool lit;
+    } cases[] = {
+        {"driving traffic car", kCar, CONTROL_DRIVING, 1, true},
+        {"parked traffic car", kCar, CONTROL_PARKED, 1, false},
+        {"player, lights on", PLAYER_CAR, CONTROL_FREE, 1, true},
+        {"player, lights off", PLAYER_CAR, CONTROL_FREE, 0, false},
+    };
+    const CAR_STATE keptPlayer = Cars[PLAYER_CAR];
+    Cars[PLAYER_CAR] = Cars[kCar];
+    CarMatrix[PLAYER_CAR] = CarMatrix[kCar];
+    for (const auto& c : cases) {
+        TrafficSlots[kCar - 1].control = c.control;
+        CarLightsOn = c.lightsOn;
+        ResetEffectLists();
+        DrawTailLights(c.car);
+        EXPECT_EQ(LampSpriteCount > 0, c.lit) << c.what << ": tail lamps";
+        ResetEffectLists();
+        CameraAngles = {0, 2048, 0};  // from the front
+        DrawHeadlights(c.car);
+        EXPECT_EQ(GlowCount > 0, c.lit) << c.what << ": headlights";
+        CameraAngles = {0, 0, 0};
+    }
+    TrafficSlots[kCar - 1] = TRAFFIC_SLOT{};
+    Cars[PLAYER_CAR] = keptPlayer;
+    CarLightsOn = 1;
 }
 
 TEST_F(EffectLights, IndicatorsBlinkTwicePerTurnOfTheirPhase) {

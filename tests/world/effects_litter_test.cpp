@@ -8,6 +8,7 @@
 #include "frontend/gvars.h"
 #include "interface/chases.h"
 #include "interface/pause.h"
+#include "missions/modes.h"
 #include "platform/maths.h"
 #include "vehicles/cars.h"
 #include "world/effects.h"
@@ -104,6 +105,20 @@ TEST_F(EffectLitter, NoAmbientLitterOnceEightyOneArePresent) {
     ASSERT_EQ(Alive(), 81);
     SpawnAmbientLitter();
     EXPECT_EQ(Alive(), 81);
+}
+
+TEST_F(EffectLitter, TheInterviewHasNoAmbientLitter) {
+    CELL_OBJECT source{};
+    source.model = -1;
+    source.x = 13000;
+    LitterSources[0] = &source;
+    Cars[PLAYER_CAR].forwardSpeed = 200000;
+    InterviewActive = 1;
+    SpawnAmbientLitter();
+    InterviewActive = 0;
+    EXPECT_EQ(Alive(), 0);
+    SpawnAmbientLitter();
+    EXPECT_GE(Alive(), 1) << "the same drive outside the interview";
 }
 
 TEST_F(EffectLitter, ARestingLeafStaysAndAKickedOneRisesAndFallsBack) {

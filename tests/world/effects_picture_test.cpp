@@ -15,9 +15,12 @@
 #include "Engine/polygon/polygons.h"
 #include "frontend/config.h"
 #include "frontend/gvars.h"
+#include "interface/hud.h"
 #include "interface/pause.h"
+#include "missions/MScript.h"
 #include "platform/gameloop.h"
 #include "platform/maths.h"
+#include "vehicles/flyby.h"
 #include "support/picture.h"
 #include "vehicles/cameras.h"
 #include "vehicles/car_models.h"
@@ -236,6 +239,40 @@ TEST_F(EffectPicture, HeadlightPoolsFadeWithDistanceAndABlobDarkensThem) {
     CarMatrix[0].matrix = kept;
 }
 
+// The HUD's beacon under a mission target is the shadow blob of the ground quads, at its full
+// colour and the beacon's size: over a headlight pool it draws what the blob drawn by hand does.
+TEST_F(EffectPicture, ATargetBeaconIsTheShadowBlobUnderTheTarget) {
+    PlaceCamera(-60);
+    NightLightLevel = 255;
+    Cars[1].position[2] = 3000;
+    ArrowBob = 10;
+    auto drawPool = [] {
+        ClearScreen();
+        QueueHeadlightPool(1);
+        DrawHeadlightPools();
+    };
+    drawPool();
+    const Picture pool = Frame();
+    const float under[3] = {0, 0, 2000};
+    GlowSpriteColour[0] = GlowSpriteColour[1] = GlowSpriteColour[2] = 255.0f;
+    DrawShadowBlob(under, GetBeaconHalfSize());
+    const Picture blob = Frame();
+    ASSERT_NE(blob.pixels, pool.pixels) << "the blob darkens the pool";
+
+    drawPool();
+    GlowSpriteColour[0] = GlowSpriteColour[1] = GlowSpriteColour[2] = 0.0f;  // the beacon sets its own
+    MissionTargets[0] = MISSION_TARGET{};
+    MissionTargets[0].Flags = TARGET_ON;
+    MissionTargets[0].Z = 2000;
+    BeaconTexture = FindTexture("CARLIGHT");
+    ASSERT_NE(BeaconTexture, nullptr);
+    DrawTargetBeacons();
+    EXPECT_EQ(Frame().pixels, blob.pixels);
+    MissionTargets[0] = MISSION_TARGET{};
+    BeaconTexture = nullptr;
+    ArrowBob = 0;
+}
+
 TEST_F(EffectPicture, APoolWithNoNightLightIsBlack) {
     PlaceCamera(-200);
     NightLightLevel = 0;
@@ -306,12 +343,14 @@ TEST_F(EffectPicture, RearLampTrailsNeedMovementAndAContinuousView) {
         float shift;  // screen pixels moved per frame
         bool cameraChange;
         bool streak;
+        bool flyByCut = false;
     };
     const CASE cases[] = {
         {"still", 0.0f, false, false},
         {"3 pixels in two frames", 1.5f, false, false},
         {"10 pixels in two frames", 5.0f, false, true},
         {"after a camera change", 5.0f, true, false},
+        {"after a cut fly-by", 5.0f, false, false, true},
     };
     ClearLightTrails();
     int frameBase = 100;
@@ -322,6 +361,7 @@ TEST_F(EffectPicture, RearLampTrailsNeedMovementAndAContinuousView) {
         for (int f = 0; f < 3; f++) {
             RenderedFrames = frameBase + f;
             if (c.cameraChange && f == 2) CameraMode = CAMERA_CHASE + 1;
+            FlyByCut = c.flyByCut && f == 2 ? 1 : 0;
             ClearScreen();
             ResetEffectLists();
             LAMP_SPRITE& lamp = LampSprites[LampSpriteCount++];
@@ -336,6 +376,7 @@ TEST_F(EffectPicture, RearLampTrailsNeedMovementAndAContinuousView) {
             DrawEffects();
         }
         CameraMode = CAMERA_CHASE;
+        FlyByCut = 0;
         const Picture frame = Frame();
         // The streak lies left of the lamp, beyond the lamp's own quad.
         int lit = 0;

@@ -18,6 +18,8 @@
 #include "vehicles/cars.h"
 #include "vehicles/controls.h"
 #include "world/daynight.h"
+#include "vehicles/cops.h"
+#include "vehicles/traffic.h"
 #include "world/lighting.h"
 #include "world/map.h"
 #include "world/models.h"
@@ -184,6 +186,8 @@ protected:
     }
     void TearDown() override {
         GameSoundReads = keptReads;
+        for (TRAFFIC_SLOT& s : TrafficSlots) s = TRAFFIC_SLOT{};
+        ReleaseCopRecord(0);
         for (CAR_STATE& car : Cars) car = {};
         Night = 0;
         LampLights = 0;
@@ -264,14 +268,14 @@ TEST_F(NightLightsTest, HeadlightsFollowTheCarLightsSwitchAndTheNightLightLevel)
     EXPECT_EQ(DynamicLightCount, 0);
 }
 
+// A cop chasing in traffic slot `slot`, with cop record 0 and its roof lights at the rate.
 void PlaceCopInSlot(int slot, float lightRate) {
-    static int copSlot;
-    static float copRate;
-    copSlot = slot;
-    copRate = lightRate;
-    GameSoundReads.IsPoliceCar = [](int s) { return s == copSlot ? 1 : 0; };
-    GameSoundReads.GetCopLightRate = [](int s) { return s == copSlot ? copRate : 0.0f; };
+    for (TRAFFIC_SLOT& s : TrafficSlots) s = TRAFFIC_SLOT{};
+    TrafficSlots[slot].control = CONTROL_COP;
+    TrafficSlots[slot].copSlot = 1;
+    TrafficSlots[slot].carClass = CLASS_COP;
     CAR_STATE& car = Cars[slot + 1];
+    BindCopRecord(0, &car, lightRate);
     car.position[0] = -2000, car.position[1] = -100, car.position[2] = 12000;
     car.rotation[4] = 4096;
 }
@@ -357,6 +361,26 @@ TEST_F(NightLightsTest, ACopSirenNeedsItsRoofLightsTurningAndTheCarUpright) {
         Cars[64].rotation[4] = c.m11;
         Frame();
         EXPECT_EQ(DynamicLightCount, c.lights) << c.rate << ", " << c.m11;
+    }
+}
+
+// The siren lights follow the traffic slot: a cop number, the police class and cop control.
+TEST_F(NightLightsTest, ACopSirenLightsOnlyOnAPoliceCarUnderCopControl) {
+    const struct {
+        const char* what;
+        uint8_t copSlot, carClass, control;
+        int lights;
+    } cases[] = {
+        {"chasing cop", 1, CLASS_COP, CONTROL_COP, 1},
+        {"patrolling cop", 1, CLASS_COP, CONTROL_DRIVING, 0},
+        {"the bad guy in a cop slot", 1, CLASS_BAD_GUY, CONTROL_COP, 0},
+        {"a police-class car without a cop slot", 0, CLASS_COP, CONTROL_COP, 0},
+    };
+    for (const auto& c : cases) {
+        PlaceCopInSlot(20, 0.5f);
+        TrafficSlots[20].copSlot = c.copSlot, TrafficSlots[20].carClass = c.carClass, TrafficSlots[20].control = c.control;
+        Frame();
+        EXPECT_EQ(DynamicLightCount, c.lights) << c.what;
     }
 }
 

@@ -129,6 +129,10 @@ protected:
         CameraMode = CAMERA_CHASE;
         TranslucencyEnabled = 1;
         ShadowsEnabled = 1;
+        // As a fresh program has it, so that opening the screen gives the engine's own default
+        // whatever an earlier test set.
+        DrawDistance = 0.0f;
+        CameraZoomEnabled = 0;
         SelectRenderDevice(0, 0, 0);
         int glide = -1;
         for (int i = 0; i < RenderDeviceCount && glide < 0; i++)

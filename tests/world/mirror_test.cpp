@@ -6,6 +6,8 @@
 
 #include "mapdraw_fixture.h"
 #include "missions/cutscene.h"
+#include "missions/interview.h"
+#include "missions/modes.h"
 #include "platform/gameloop.h"
 #include "platform/gamesteps.h"
 #include "vehicles/roadusers.h"
@@ -106,6 +108,20 @@ TEST_F(MirrorTest, NothingIsDrawnWhileTheMirrorIsHidden) {
         EXPECT_EQ(MirrorPass, 0);
         *c.flag = 0;
     }
+    // The interview hides it once it is passed or failed, not while it runs.
+    const struct {
+        int32_t state;
+        bool drawn;
+    } interview[] = {{INTERVIEW_RUNNING, true}, {INTERVIEW_PASSED, false}, {INTERVIEW_FAILED, false}};
+    InterviewActive = 1;
+    for (const auto& c : interview) {
+        InterviewState = c.state;
+        Steps.clear();
+        DrawMirror();
+        EXPECT_EQ(!Steps.empty(), c.drawn) << "interview state " << c.state;
+    }
+    InterviewActive = 0;
+    InterviewState = INTERVIEW_INTRO;
 }
 
 TEST_F(MirrorTest, ThePassDrawsInOrderAndPutsEverythingBack) {

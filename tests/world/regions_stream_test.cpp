@@ -16,6 +16,7 @@
 #include "world/lighting.h"
 #include "world/map.h"
 #include "world/map_reset.h"
+#include "world/smashables.h"
 #include "world/view_cells.h"
 
 namespace {
@@ -212,6 +213,18 @@ TEST_F(RegionStreamTest, ALevelStartEmptiesTheLampFlareLists) {
     EXPECT_EQ(LampTrails[4].inUse, 0);
     EXPECT_EQ(LampTrails[4].key, 77u);
     LampTrails[4] = TRAIL_SLOT{};
+}
+
+// A model one mission hid (DISABLEMODEL) is drawn and collides again in the next level; a reset
+// of the regions within the level keeps what the mission set.
+TEST_F(RegionStreamTest, EveryLevelStartsWithEveryModelEnabled) {
+    MoveTo(59, 59);
+    InitMapRegions();
+    EXPECT_EQ(SetModelEnabled(7, 0), 1);
+    ResetMapRegions();
+    EXPECT_EQ(IsModelEnabled(7), 0) << "within the level the model stays hidden";
+    InitMapRegions();
+    EXPECT_EQ(IsModelEnabled(7), 1) << "the next level start enables it";
 }
 
 TEST_F(RegionStreamTest, TheFocusFollowsTheChaseTheFlyByOrThePlayer) {

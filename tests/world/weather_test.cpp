@@ -8,6 +8,7 @@
 #include <set>
 
 #include "interface/pause.h"
+#include "platform/gamesounds.h"
 #include "level_test_fixture.h"
 #include "mapdraw_fixture.h"
 #include "world/textures.h"
@@ -288,6 +289,20 @@ TEST_F(ShelterTest, ThePointsUnderACoverBoxAreShelteredOnly) {
     EXPECT_EQ(IsSheltered(x2, 0, z2 + 400), inside ? 1 : 0);
     EXPECT_EQ(IsSheltered(x2, 0, z2 + 50), 1);
     EXPECT_EQ(IsSheltered(x2 + 1300, 0, z2), 0) << "beside the narrow roof";
+}
+
+// The game's sounds and the lightning ask their cover through the game-sound reads: in play that
+// is this test, so a camera under the roof hears the reverb and sees no flash.
+TEST_F(ShelterTest, TheGameAsksItsCoverOfThisTest) {
+    SCENE scene;
+    scene.models.push_back(Shelter(ROOFED, {BoxRecord(4, 0, 0, 0, 1000, 1000)}));
+    scene.objects = {{CENTRE, CENTRE, 0}};
+    Load(scene);
+    PlaceCamera(CENTRE, CENTRE, 0);
+    DrawFrame();
+    const float x0 = CellCentreX(CENTRE), z0 = CellCentreZ(CENTRE);
+    EXPECT_EQ(GameSoundReads.IsSheltered(x0, -500.0f, z0), 1) << "under the roof";
+    EXPECT_EQ(GameSoundReads.IsSheltered(x0 + 700, -500.0f, z0), 0) << "beside it";
 }
 
 }  // namespace

@@ -17,7 +17,7 @@ std::vector<TEXTURE_DETAIL> CityTextureNames;
 
 // ---- Colours --------------------------------------------------------------------------------
 
-constexpr uint32_t CLEAR = 0;  // alpha 0: a hole in a sprite or cut-out
+constexpr uint32_t CLEAR = 0;  // alpha 0 here: a hole in a sprite or cut-out
 
 static constexpr uint32_t Rgb(int r, int g, int b) {
     auto clamp = [](int v) { return uint32_t(v < 0 ? 0 : v > 255 ? 255 : v); };
@@ -60,8 +60,10 @@ static uint8_t NearestIndex(uint32_t c) {
     return uint8_t((r + 25) / 51 * 36 + (g + 25) / 51 * 6 + (b + 25) / 51);
 }
 
+// The game marks opaque texels of its 16-bit pages with alpha 0 and tests the inverted alpha,
+// so a hole carries the alpha bit.
 static uint16_t To1555(uint32_t c) {
-    const uint16_t alpha = (c >> 24) >= 128 ? 0x8000 : 0;
+    const uint16_t alpha = (c >> 24) >= 128 ? 0 : 0x8000;
     return uint16_t(alpha | (Red(c) >> 3) << 10 | (Green(c) >> 3) << 5 | Blue(c) >> 3);
 }
 

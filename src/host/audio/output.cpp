@@ -7,6 +7,7 @@
 
 #include "audio_internal.h"
 #include "host/host.h"
+#include "host/winmm.h"
 
 namespace host::audio {
 namespace {
@@ -166,4 +167,6 @@ void AdvanceAudioClock(int milliseconds) {
     constexpr int64_t CHUNK_FRAMES = RECORD_RATE / 10;
     for (int64_t done = 0; done < frames; done += CHUNK_FRAMES)
         RenderInto(mix, int(std::min(CHUNK_FRAMES, frames - done)));
+    // What the timers see (a CD track that played to its end) is what was just mixed.
+    AdvanceTimerClock(milliseconds);
 }

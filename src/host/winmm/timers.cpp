@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -21,7 +22,18 @@ struct Timer {
     bool periodic;
     bool spent;  // a one-shot that has fired; kept while its callback runs so a kill waits for it
     Clock::time_point due;
+    bool onGameClock;      // fired by AdvanceTimerClock, not by the thread
+    uint64_t gameClockDue;  // milliseconds of the game's clock
 };
+
+// While the mix is recorded on game time with one tick a frame, the periodic timers (the CD
+// poll, the front end's idle seconds) follow the game's clock too, so what they start falls on
+// the same tick on every run. One-shots keep the real clock: a loop may wait for one without the
+// game's clock moving.
+bool ArePeriodicTimersOnGameClock() {
+    const char* recording = std::getenv("VARNIX_AUDIO_OUT");
+    return recording && *recording && IsOneTickPerFrame();
+}
 
 // Every timer runs on one thread of ours, as the multimedia timers share one thread on Windows;
 // the callbacks therefore never run at the same time as each other.
@@ -31,6 +43,7 @@ public:
 
     UINT Add(UINT delay, LPTIMECALLBACK callback, DWORD_PTR user, bool periodic);
     bool Kill(UINT id);
+    void AdvanceGameClock(uint64_t milliseconds);
 
 private:
     void Run();
@@ -44,8 +57,10 @@ private:
     std::map<UINT, Timer> timers;
     UINT lastId = 0;
     UINT runningId = 0;
+    std::thread::id runningOn;
     bool stopping = false;
     std::thread thread;
+    uint64_t gameClock = 0;
 };
 
 // A period that falls behind (the machine stalled) fires once at once and not in a burst, so
@@ -68,7 +83,8 @@ UINT TimerThread::Add(UINT delay, LPTIMECALLBACK callback, DWORD_PTR user, bool 
     std::lock_guard guard(lock);
     const UINT id = MakeId();
     const Clock::time_point due = Clock::now() + std::chrono::milliseconds(delay);
-    timers[id] = Timer{delay, callback, user, periodic, false, due};
+    const bool onGameClock = periodic && ArePeriodicTimersOnGameClock();
+    timers[id] = Timer{delay, callback, user, periodic, false, due, onGameClock, gameClock + delay};
     if (!thread.joinable()) thread = std::thread(&TimerThread::Run, this);
     changed.notify_all();
     return id;
@@ -79,7 +95,7 @@ bool TimerThread::Kill(UINT id) {
     if (!timers.erase(id)) return false;
     // The caller may free what the callback uses as soon as this returns, so a callback that
     // is running must finish first; from inside that callback, waiting would never end.
-    if (std::this_thread::get_id() != thread.get_id())
+    if (std::this_thread::get_id() != runningOn)
         changed.wait(guard, [this, id] { return runningId != id; });
     changed.notify_all();
     return true;
@@ -88,7 +104,9 @@ bool TimerThread::Kill(UINT id) {
 std::map<UINT, Timer>::iterator TimerThread::FindEarliest() {
     auto earliest = timers.end();
     for (auto it = timers.begin(); it != timers.end(); ++it)
-        if (!it->second.spent && (earliest == timers.end() || it->second.due < earliest->second.due)) earliest = it;
+        if (!it->second.spent && !it->second.onGameClock &&
+            (earliest == timers.end() || it->second.due < earliest->second.due))
+            earliest = it;
     return earliest;
 }
 
@@ -101,10 +119,12 @@ void TimerThread::Fire(std::unique_lock<std::mutex>& guard, UINT id) {
         timer.spent = true;
     }
     runningId = id;
+    runningOn = std::this_thread::get_id();
     guard.unlock();
     firing.callback(id, 0, firing.user, 0, 0);
     guard.lock();
     runningId = 0;
+    runningOn = std::thread::id();
     if (!firing.periodic) timers.erase(id);
     changed.notify_all();
 }
@@ -121,6 +141,23 @@ void TimerThread::Run() {
         } else {
             Fire(guard, earliest->first);
         }
+    }
+}
+
+// Runs, on the caller's thread and before returning, every game-clock timer that fell due.
+void TimerThread::AdvanceGameClock(uint64_t milliseconds) {
+    std::unique_lock guard(lock);
+    gameClock += milliseconds;
+    for (;;) {
+        auto due = timers.end();
+        for (auto it = timers.begin(); it != timers.end(); ++it)
+            if (it->second.onGameClock && it->second.gameClockDue <= gameClock &&
+                (due == timers.end() || it->second.gameClockDue < due->second.gameClockDue))
+                due = it;
+        if (due == timers.end()) return;
+        // A period that fell behind fires once, as on the real clock.
+        due->second.gameClockDue = std::max(due->second.gameClockDue + due->second.delay, gameClock + 1);
+        Fire(guard, due->first);
     }
 }
 
@@ -180,6 +217,10 @@ MMRESULT timeKillEvent(UINT timerId) {
 DWORD timeGetTime() {
     const auto sinceStart = Clock::now().time_since_epoch();
     return DWORD(std::chrono::duration_cast<std::chrono::milliseconds>(sinceStart).count());
+}
+
+void AdvanceTimerClock(int milliseconds) {
+    if (milliseconds > 0) GetTimerThread().AdvanceGameClock(uint64_t(milliseconds));
 }
 
 int IsOneTickPerFrame() {

@@ -26,6 +26,11 @@ MMRESULT timeKillEvent(UINT timerId);
 // Milliseconds of the monotonic clock, wrapping at 2^32.
 DWORD timeGetTime();
 
+// The game's clock moved on (the recorded mix was rendered that far): while the mix is recorded
+// with one tick a frame, the periodic timers run on this clock, and every one that fell due has
+// run, on the caller's thread, when this returns.
+void AdvanceTimerClock(int milliseconds);
+
 // 1 when VARNIX_TICK_PER_FRAME=1, for headless runs of scripted input: the game loop still waits
 // for a tick to fall due, but a frame that took longer than a tick runs one tick all the same, so
 // scripted keys, which are applied per presented frame, meet the same ticks on a slow or busy
