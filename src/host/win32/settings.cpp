@@ -17,6 +17,8 @@ bool IsFlagSet(const char* name) {
 
 int IsHostHeadless() { return IsFlagSet("VARNIX_HEADLESS") ? 1 : 0; }
 
+int IsTextTraceRequested() { return IsFlagSet("VARNIX_TEXT_LOG") ? 1 : 0; }
+
 namespace host {
 
 bool IsWindowedRequested() { return IsFlagSet("VARNIX_WINDOWED"); }
