@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr int TRACE_SLOTS = 4096;  // a power of two; past it the log stops growing
+constexpr int TRACE_SLOTS = 16384;  // a power of two; past half of it the log stops growing
 
 uint64_t TracedLines[TRACE_SLOTS];
 int TracedLineCount;
