@@ -26,8 +26,8 @@ struct WALK_STEP {
     const char* picture = nullptr;
 };
 
-constexpr int SCREEN = 30;  // a screen fading out and the next fading in
-constexpr int ITEM = 12;    // a step within a screen
+constexpr int SCREEN = 20;  // a screen fading out and the next fading in: twelve frames
+constexpr int ITEM = 8;     // a step within a screen
 
 const WALK_STEP Walk[] = {
     // Round the main ring: every icon's caption; the quit question and back.
@@ -72,10 +72,10 @@ const WALK_STEP Walk[] = {
     // A new career: its first mission's HUD, the pause menu, its sound and display pages, the
     // confirmation of quitting; then back to the main menu and out through the quit question.
     {SCREEN, "LEFT"}, {ITEM, "RETURN"}, {SCREEN, "RETURN"},
-    {120, "ESCAPE"}, {15, "DOWN"}, {6, "DOWN"}, {6, "RETURN"},
+    {70, "ESCAPE"}, {15, "DOWN"}, {6, "DOWN"}, {6, "RETURN"},
     {15, "ESCAPE"}, {6, "DOWN"}, {6, "RETURN"}, {15, "ESCAPE"},
     {6, "UP"}, {6, "UP"}, {6, "UP"}, {6, "UP"}, {6, "RETURN"}, {10, "LEFT"}, {10, "RETURN"},
-    {150, "ESCAPE"}, {SCREEN, "ESCAPE"}, {SCREEN, "ESCAPE"}, {SCREEN, "RIGHT"}, {ITEM, "RETURN"},
+    {60, "ESCAPE"}, {SCREEN, "ESCAPE"}, {SCREEN, "ESCAPE"}, {SCREEN, "RIGHT"}, {ITEM, "RETURN"},
 };
 
 constexpr int FIRST_KEY_FRAME = 200;
@@ -132,6 +132,11 @@ protected:
 
 TEST_P(LanguageWalkTest, EveryScreenPageAndHudLineIsRealWordsOnTheScreen) {
     const int language = GetParam();
+#if defined(__SANITIZE_ADDRESS__)
+    // Under the sanitizers one walk is enough to catch a line drawn past the frame buffer: the
+    // German one, whose words are the longest.
+    if (language != 2) GTEST_SKIP() << "the sanitizer build walks the German screens only";
+#endif
     const char* code = LanguageCodes[language];
     for (const char* kind : {"LANG.", "MISSION.", "KEYS."})
         WriteBytes(std::string(kind) + "FRE", ReadBytes(std::string(kind) + code));
@@ -141,7 +146,7 @@ TEST_P(LanguageWalkTest, EveryScreenPageAndHudLineIsRealWordsOnTheScreen) {
     for (const auto& [name, frame] : walk.pictures) shots += std::to_string(frame) + ",";
     const int exitAfter = walk.lastFrame + 200;
     RUN_RESULT run = RunProgram(VARNIX_BINARY, {},
-                                {"VARNIX_HEADLESS=1", "VARNIX_TEXT_LOG=1", "VARNIX_INPUT=input.txt",
+                                {"VARNIX_HEADLESS=1", "VARNIX_TICK_PER_FRAME=1", "VARNIX_TEXT_LOG=1", "VARNIX_INPUT=input.txt",
                                  "VARNIX_EXIT_AFTER=" + std::to_string(exitAfter), shots});
     EXPECT_EQ(run.exitCode, 0) << run.errors;
     EXPECT_FALSE(PathExists("frame_" + std::to_string(exitAfter - 1) + ".bmp"))
