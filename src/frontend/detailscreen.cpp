@@ -139,7 +139,7 @@ const OPTION_ROW DetailRows[19] = {
 
 }  // namespace
 
-const OPTION_SCREEN DetailScreen = {38, DetailRows, 19, SwitchColumn, MarkCustom, 0, 0, 0};
+const OPTION_SCREEN DetailScreen = {-1, DetailRows, 19, SwitchColumn, MarkCustom, 0, 0, 0};
 
 void ClampDetailSettings() {
     if (MaxPedestrians < 0) MaxPedestrians = 0;

@@ -196,7 +196,7 @@ const OPTION_ROW SoundRows[11] = {
 
 }  // namespace
 
-const OPTION_SCREEN SoundOptionsScreen = {39, SoundRows, 11, nullptr, ApplyVolumes, 0, 0, 0};
+const OPTION_SCREEN SoundOptionsScreen = {-1, SoundRows, 11, nullptr, ApplyVolumes, 0, 0, 0};
 
 int RunSoundOptions() {
     ApplyVolumes(0);

@@ -22,7 +22,7 @@ struct OPTION_ROW {
 };
 
 struct OPTION_SCREEN {
-    int title;
+    int title;  // caption at (40, 150); -1 for none: the rows of some screens start above it
     const OPTION_ROW* rows;
     int count;
     // Left and Right of a row that is not a slider: the row they move to (the row itself: stay).

@@ -55,7 +55,9 @@ static bool FindMovie(int32_t movie) {
         return true;
     }
     if (!FindCDDrive(name, MovieCDRoot)) return false;
-    std::snprintf(MoviePath, sizeof MoviePath, "%s%s", MovieCDRoot, name);
+    // A CD root too long for the path would name another file: no movie then.
+    const int length = std::snprintf(MoviePath, sizeof MoviePath, "%s%s", MovieCDRoot, name);
+    if (length < 0 || size_t(length) >= sizeof MoviePath) return false;
     return CanOpen(MoviePath);
 }
 

@@ -9,6 +9,7 @@
 #include "frontend/frontend.h"
 #include "platform/draw2d.h"
 #include "platform/text.h"
+#include "platform/texttrace.h"
 #include "world/textures.h"
 
 BITMAP_FONT FontTable[FONT_SLOT_COUNT];
@@ -177,7 +178,9 @@ void DrawText(const char* text) {
         depthMask = SetDepthMask(0);
     }
     AlignText(text);
+    const float left = TextPosition.x, top = TextTop();
     DrawTextGlyphs(text);
+    TraceDrawnText(text, left, top, TextPosition.x, top + float(GetFontHeight(TextFont)) * TextScale.y);
     if (!FrontEnd2D) SetDepthMask(depthMask);
 }
 

@@ -82,6 +82,22 @@ TEST_F(BitmapTest, OtherFormsAreRefusedAndTheBufferKept) {
     EXPECT_EQ(buffer[0], 0xee) << "a refused picture writes nothing";
 }
 
+// The boot logo and the loading picture are chosen by language: the USA has its own, the other
+// five languages share the plain one, which carries their words.
+TEST_F(BitmapTest, TheKitsPicturesExistForEveryLanguageThatChoosesThem) {
+    ASSERT_EQ(WriteFrontEndData("."), 1);
+    struct CHOICE {
+        const char *plain, *us;
+    };
+    for (const CHOICE& choice : {CHOICE{"DATA/COPYRIGHT.BMP", "DATA/USCOPYRIGHT.BMP"}, CHOICE{"DATA/LOADING.BMP", "DATA/USLOADING.BMP"}}) {
+        std::vector<uint8_t> us(BITMAP_BUFFER_BYTES, 0);
+        EXPECT_EQ(ReadBitmap640(choice.plain, buffer.data()), 1) << choice.plain;
+        EXPECT_EQ(ReadBitmap640(choice.us, us.data()), 1) << choice.us;
+        EXPECT_NE(buffer, us) << choice.us << " is a picture of its own";
+    }
+    for (const char* logo : {"DATA/VQ.BMP", "DATA/BRIMVAL.BMP"}) EXPECT_EQ(ReadBitmap640(logo, buffer.data()), 1) << logo;
+}
+
 TEST(AttractDemoTest, DemosWithoutTheirFilesAreSkippedInTurn) {
     TestDirectory dir;
     NextDemo = 0;

@@ -129,7 +129,9 @@ TEST_F(HighScoreTest, EnteringAResultMovesTheRowsBelowItDown) {
     for (int i = 0; i < 5; i++) {
         SCOPED_TRACE(i);
         EXPECT_EQ(table[i].time.Flags, TIMER_RUNNING);
-        if (names[i]) EXPECT_STREQ(table[i].name, names[i]);
+        if (names[i]) {
+            EXPECT_STREQ(table[i].name, names[i]);
+        }
     }
     EXPECT_NE(std::strlen(table[1].name), 0u) << "a name is always given";
     EXPECT_EQ(table[1].score, 77);
@@ -246,7 +248,9 @@ TEST_F(HighScoreTest, ForeignDamagedAndShortFilesLeaveClearTables) {
         for (int i = 0; i < HIGH_SCORE_ROW_COUNT; i++) {
             const bool kept = i < c.firstKept;
             ASSERT_EQ(HighScoreRows[i].time.Flags == TIMER_RUNNING, kept) << "row " << i;
-            if (kept) EXPECT_EQ(HighScoreRows[i].score, i * 3);
+            if (kept) {
+                EXPECT_EQ(HighScoreRows[i].score, i * 3);
+            }
         }
     }
 }

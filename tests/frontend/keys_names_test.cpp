@@ -56,6 +56,27 @@ TEST_F(KeyTablesTest, TheKitsFileRenamesEveryNamedKey) {
     EXPECT_STREQ(GetJoyControlName(35), "Error");
 }
 
+TEST_F(KeyTablesTest, EveryLanguagesFileNamesEveryKeyInItsLanguage) {
+    ASSERT_EQ(WriteKeyNameFiles("."), 1);
+    struct CASE {
+        int language;
+        const char *enter, *space, *none;
+    };
+    const CASE cases[] = {{1, "Entree", "Espace", "Aucune"}, {2, "Eingabe", "Leertaste", "Keine"},
+                          {3, "Intro", "Espacio", "Ninguna"}, {4, "Invio", "Spazio", "Nessuno"},
+                          {5, "Enter", "Spacebar", "None"}};
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.language);
+        LanguageIndex = c.language;
+        ASSERT_EQ(LoadKeyNames(), 1);
+        EXPECT_STREQ(GetKeyName(0x1c), c.enter);
+        EXPECT_STREQ(GetKeyName(0x39), c.space);
+        EXPECT_STREQ(GetJoyControlName(JOY_CONTROL_NONE), c.none);
+        for (int slot = 0; slot < KEY_NAME_SLOTS; slot++)
+            EXPECT_STREQ(KeyNameBlock[slot], KitKeyNames[c.language][slot]) << "slot " << slot << " fits, uncut";
+    }
+}
+
 TEST_F(KeyTablesTest, AShortFileRenamesItsLinesOnlyAndLongNamesAreCut) {
     std::string text;
     for (int i = 0; i < 20; i++) text += "Name" + std::to_string(i) + (i == 1 ? "ABCDEFGHIJKLMNOP" : "") + "\r\n";

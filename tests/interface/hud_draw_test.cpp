@@ -178,8 +178,12 @@ TEST_F(HudDrawTest, TheLevelStartsWithTheBarsItsGameNeeds) {
             EXPECT_EQ(OpponentBar.max, c.opponentMax);
             EXPECT_EQ(OpponentBar.flags, HUD_BAR_RIGHT_ALIGNED);
         }
-        if (c.damage > 0) EXPECT_EQ(DamageBar.max, 19000.0f);
-        if (c.felony) EXPECT_EQ(FelonyBar.max, 4095.0f);
+        if (c.damage > 0) {
+            EXPECT_EQ(DamageBar.max, 19000.0f);
+        }
+        if (c.felony) {
+            EXPECT_EQ(FelonyBar.max, 4095.0f);
+        }
     }
 }
 

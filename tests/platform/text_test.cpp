@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
+#include <utility>
 
 #include "datakit/languages.h"
+#include "datakit/text_lines.h"
 #include "platform/general.h"
 #include "platform/text.h"
 #include "support/testdir.h"
@@ -84,6 +87,30 @@ TEST_F(TextTest, TheKitsLanguageFilesGiveEveryLine) {
     LanguageIndex = 1;
     LoadLanguage();
     EXPECT_NE(std::string(InterfaceText[TEXT_CANT_START]).find("config.dat"), std::string::npos);
+}
+
+// A line missing in one language would quietly show the English; a byte outside the printable
+// ASCII range has no glyph in the kit's fonts and would be drawn as a gap.
+TEST_F(TextTest, TheKitWritesEveryLineInEachLanguageWithCharactersItsFontsDraw) {
+    for (const auto& [lines, count] : {std::pair<const TEXT_LINE*, size_t>{InterfaceLines, InterfaceLineCount}, {MissionLines, MissionLineCount}}) {
+        std::set<int> numbers;
+        for (size_t i = 0; i < count; i++) {
+            const TEXT_LINE& line = lines[i];
+            SCOPED_TRACE(line.line);
+            EXPECT_TRUE(numbers.insert(line.line).second) << "given twice";
+            EXPECT_GE(line.line, 0);
+            EXPECT_LT(line.line, TEXT_LINE_COUNT);
+            for (int language = 0; language < LANGUAGE_COUNT; language++) {
+                const char* text = line.text[language];
+                if (!text) {
+                    EXPECT_EQ(language, 5) << LanguageCodes[language] << " is missing";
+                    continue;
+                }
+                EXPECT_NE(*text, 0) << LanguageCodes[language];
+                for (const char* c = text; *c; c++) EXPECT_TRUE(*c >= 32 && *c <= 126) << LanguageCodes[language] << ": " << text;
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -46,21 +46,23 @@ static uint32_t ReadShotWord(const std::string& bytes, size_t at) {
     return value;
 }
 
-Picture ReadQuarterShot(int frame) {
+Picture ReadShot(int frame, int step) {
     const std::string bmp = ReadBytes("frame_" + std::to_string(frame) + ".bmp");
     Picture picture;
-    if (bmp.size() < 54 || ReadShotWord(bmp, 18) != 640 || ReadShotWord(bmp, 22) != 480) return picture;
+    if (step < 1 || bmp.size() < 54 || ReadShotWord(bmp, 18) != 640 || ReadShotWord(bmp, 22) != 480) return picture;
     const size_t pixels = ReadShotWord(bmp, 10);
     if (bmp.size() < pixels + 640 * 480 * 3) return picture;
-    picture.width = 160;
-    picture.height = 120;
-    for (int y = 0; y < 480; y += 4)
-        for (int x = 0; x < 640; x += 4) {
+    picture.width = 640 / step;
+    picture.height = 480 / step;
+    for (int y = 0; y < 480; y += step)
+        for (int x = 0; x < 640; x += step) {
             const auto* p = reinterpret_cast<const uint8_t*>(bmp.data() + pixels + (size_t(479 - y) * 640 + size_t(x)) * 3);
             picture.pixels.push_back(uint16_t((p[2] >> 3) << 11 | (p[1] >> 2) << 5 | (p[0] >> 3)));
         }
     return picture;
 }
+
+Picture ReadQuarterShot(int frame) { return ReadShot(frame, 4); }
 
 std::string BuildKeyScript(const std::vector<KEY_PRESS>& presses) {
     std::string script = "1 SPACE down\n170 SPACE up\n";

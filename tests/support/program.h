@@ -25,6 +25,9 @@ int GetFirstDriveFrame();
 // The 640 x 480 shot "frame_F.bmp" of VARNIX_SHOTS at a quarter of its size (every fourth
 // pixel of every fourth row) in the screen's 5-6-5 form; empty when missing or of another size.
 Picture ReadQuarterShot(int frame);
+// The same shot with every step-th pixel of every step-th row; step 1 is the whole frame, for
+// pictures whose text must stay readable.
+Picture ReadShot(int frame, int step);
 
 // A key going down on a frame and up two frames later.
 struct KEY_PRESS {

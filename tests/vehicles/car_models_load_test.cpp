@@ -92,7 +92,9 @@ TEST_F(CarModelLoad, ModelsBeyondACarsBuffersAreRefused) {
         Cars[1].model = 3;
         SetCarModel(0);
         EXPECT_EQ(CarHealth[1], CAR_HEALTH_WHOLE);
-        if (c.refused) EXPECT_EQ(CarVertices[1][0].x, CarVertices[1][1].x) << "nothing copied for " << c.what;
+        if (c.refused) {
+            EXPECT_EQ(CarVertices[1][0].x, CarVertices[1][1].x) << "nothing copied for " << c.what;
+        }
     }
 }
 

@@ -2,6 +2,7 @@
 // lump, with its size), the chair lookups, claims and their release with the map regions.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -72,9 +73,8 @@ protected:
     // The lump between eight bytes before and after it, read from its first byte; the file's
     // position afterwards is checked against the lump's end.
     static int Feed(const std::vector<uint8_t>& lump) {
-        std::vector<uint8_t> file(8, 0xee);
-        file.insert(file.end(), lump.begin(), lump.end());
-        file.insert(file.end(), 8, 0xee);
+        std::vector<uint8_t> file(lump.size() + 16, 0xee);
+        std::copy(lump.begin(), lump.end(), file.begin() + 8);
         WriteBytes("LUMP.BIN", std::string(file.begin(), file.end()));
         FILE* f = std::fopen("LUMP.BIN", "rb");
         EXPECT_NE(f, nullptr);

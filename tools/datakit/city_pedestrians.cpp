@@ -174,8 +174,10 @@ static int AddBoneEntries(std::vector<MOCAP_ENTRY>& table, int bone) {
     table.push_back({uint8_t(bone), MOCAP_LEAF, {}});  // bone b carries body part b
     for (int child = 0; child < PED_BONES; child++)
         if (BoneParents[child] == bone) children.push_back(uint8_t(AddBoneEntries(table, child)));
-    table[size_t(at)].childCount = uint8_t(children.size());
-    for (size_t c = 0; c < children.size(); c++) table[size_t(at)].children[c] = children[c];
+    // The tree above gives no bone more children than an entry has slots.
+    const size_t count = std::min(children.size(), size_t(MOCAP_CHILD_SLOTS));
+    table[size_t(at)].childCount = uint8_t(count);
+    std::copy_n(children.begin(), count, table[size_t(at)].children);
     return at;
 }
 

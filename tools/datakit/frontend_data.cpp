@@ -343,13 +343,17 @@ struct FULL_PICTURE {
 
 const std::vector<FULL_PICTURE>& FullPictures() {
     static const std::vector<FULL_PICTURE> pictures = {
+        // One picture serves five languages (French first, as the game starts) and one the USA.
         {"DATA/COPYRIGHT.BMP", {0, 0, 0}, {20, 20, 60}, false,
-         {{"VARNIX", 72, 220, {255, 255, 255}}, {"Sample data made by the Varnix data kit", 18, 300, {180, 180, 220}}}},
+         {{"VARNIX", 72, 220, {255, 255, 255}},
+          {"Donnees d'exemple du kit Varnix", 18, 300, {180, 180, 220}},
+          {"Sample data made by the Varnix data kit", 14, 330, {140, 140, 180}}}},
         {"DATA/USCOPYRIGHT.BMP", {0, 0, 0}, {20, 20, 60}, false,
-         {{"VARNIX", 72, 220, {255, 255, 255}}, {"Sample data made by the Varnix data kit (US)", 18, 300, {180, 180, 220}}}},
+         {{"VARNIX", 72, 220, {255, 255, 255}}, {"Sample data made by the Varnix data kit", 18, 300, {180, 180, 220}}}},
         {"DATA/VQ.BMP", {0, 10, 40}, {0, 60, 120}, false, {{"Night Street Games", 40, 250, {120, 220, 255}}}},
         {"DATA/BRIMVAL.BMP", {40, 0, 0}, {120, 50, 0}, true, {{"Drive like you stole it", 32, 140, {255, 220, 120}}}},
-        {"DATA/LOADING.BMP", {0, 0, 30}, {60, 0, 60}, true, {{"Loading", 48, 160, {255, 255, 255}}}},
+        {"DATA/LOADING.BMP", {0, 0, 30}, {60, 0, 60}, true,
+         {{"Chargement", 48, 160, {255, 255, 255}}, {"Loading   Laden   Cargando   Caricamento", 18, 215, {200, 200, 230}}}},
         {"DATA/USLOADING.BMP", {0, 0, 30}, {60, 0, 60}, true, {{"Loading", 48, 160, {255, 255, 255}}}},
     };
     return pictures;

@@ -1,5 +1,7 @@
 // The language files: 350 lines each, LF line ends, the last line ended too so that no text loses
-// its final character. Lines that no screen shows yet carry a visible placeholder.
+// its final character. A line that no screen, page or HUD element shows holds "TEXT nnn" (or
+// "MISSION TEXT nnn"), so a screen that comes to show it is seen at once, and the language walk
+// test fails on it.
 #include "datakit/languages.h"
 
 #include <cstdio>

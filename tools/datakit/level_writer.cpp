@@ -11,8 +11,10 @@
 #include "world/regions.h"
 
 static void Append(LUMP_BYTES& out, const void* data, size_t bytes) {
-    const auto* p = static_cast<const uint8_t*>(data);
-    out.insert(out.end(), p, p + bytes);
+    if (bytes == 0) return;
+    const size_t at = out.size();
+    out.resize(at + bytes);
+    std::memcpy(out.data() + at, data, bytes);
 }
 // The game reads its files as raw little-endian words, as this machine writes them.
 template <typename T>

@@ -4,7 +4,9 @@
 #include <iterator>
 
 const TEXT_LINE MissionLines[] = {
-    {0, "Get to the marker before the time runs out.", "Atteignez la balise avant la fin du temps."},
+    {0, {"Get to the marker before the time runs out.", "Atteignez la balise avant la fin du temps.",
+     "Erreiche die Markierung, bevor die Zeit ablaeuft.", "Llega a la marca antes de que se acabe el tiempo.",
+     "Raggiungi il segnale prima che scada il tempo."}},
 };
 
 const size_t MissionLineCount = std::size(MissionLines);

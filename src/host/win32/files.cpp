@@ -104,7 +104,7 @@ std::optional<std::string> ResolveToHostPath(const char* gamePath) {
     std::string base;
     if (!SplitRoot(gamePath, base)) return std::nullopt;
     std::string resolved = ResolveComponents(base, SplitComponents(gamePath));
-    if (resolved.empty()) resolved = ".";
+    if (resolved.empty()) return std::string(1, '.');
     return resolved;
 }
 

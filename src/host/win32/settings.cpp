@@ -18,6 +18,7 @@ bool IsFlagSet(const char* name) {
 int IsHostHeadless() { return IsFlagSet("VARNIX_HEADLESS") ? 1 : 0; }
 
 int IsHostDebugKeysRequested() { return IsFlagSet("VARNIX_DEBUG_KEYS") ? 1 : 0; }
+int IsTextTraceRequested() { return IsFlagSet("VARNIX_TEXT_LOG") ? 1 : 0; }
 
 namespace host {
 

@@ -1,11 +1,13 @@
 // Settings of the host itself, read from the environment (the game reads none), and the hooks
-// the harness uses: VARNIX_HEADLESS, VARNIX_WINDOWED, VARNIX_EXIT_AFTER, VARNIX_CDROM.
+// the harness uses: VARNIX_HEADLESS, VARNIX_WINDOWED, VARNIX_EXIT_AFTER, VARNIX_CDROM, VARNIX_TEXT_LOG.
 #pragma once
 
 // 1 when VARNIX_HEADLESS=1: no display, no sound device, nothing waits for a person.
 int IsHostHeadless();
 // 1 when VARNIX_DEBUG_KEYS=1: the game's debug keys work.
 int IsHostDebugKeysRequested();
+// 1 when VARNIX_TEXT_LOG=1: the game logs every line of text it draws.
+int IsTextTraceRequested();
 
 // Called once for every frame put on the screen. After VARNIX_EXIT_AFTER frames the host
 // posts WM_CLOSE to the window, as if the player closed it.
