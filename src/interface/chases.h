@@ -51,6 +51,8 @@ void ResetKeyFrames();
 void RecordKeyFrame(int append);
 // The ping buffer and the lead car's start for a chase being recorded; 0 when either fails.
 int PrepareChaseRecording();
+// The start records of a chase recorded without them, written at the recording's end.
+void WriteChaseStartRecords();
 int AllocTrafficPings();
 void FreeTrafficPings();
 // 0 when the ping file is missing or damaged; at most the buffer's capacity is read.

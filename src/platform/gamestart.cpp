@@ -313,7 +313,7 @@ static void SetUpLevelPlay() {
     TickCounter = 0;
     if (ReplayMode == 2) GAME_STEP(LoadUserPads());
     WetGripLoss = Raining || Snowing ? WET_GRIP_LOSS : 0;
-    if (ChasePlayback) MaxPedestrians = CHASE_PEDESTRIANS;
+    if (ChasePlayback || ChaseRecording) MaxPedestrians = CHASE_PEDESTRIANS;
     GAME_STEP(InitPedestrians());
     if (GetDirectorMode() == 0) GAME_STEP(StartMissionFlyBy());
     GAME_STEP(InitMapRegions());
@@ -378,8 +378,9 @@ static void StartReplayRecording() {
     const uint8_t mode = ReplayMode;
     if (mode == 0) ReplayMode = 1;
     if (mode > 1) return;
-    CameraTargetCar = PLAYER_CAR;
-    LeadPadStream = 0;
+    // While a chase is recorded the player drives the lead car, and the camera follows it.
+    CameraTargetCar = ChaseRecording ? LEAD_CAR : PLAYER_CAR;
+    LeadPadStream = ChaseRecording ? 1 : 0;
     GAME_STEP(StartRecording());
 }
 
