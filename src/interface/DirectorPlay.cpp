@@ -21,7 +21,8 @@
 #include "platform/startup.h"
 #include "vehicles/cameras.h"
 
-DIRECTOR_CAMERA EditCamera;
+// No camera followed yet: the checks leave it alone until it holds one of the list.
+DIRECTOR_CAMERA EditCamera{.id = -1};
 
 static const char TEMP_CAMS_FILE[] = "REPLAYDATA\\USER\\$TEMP$.CAMS";
 constexpr uint32_t HIGHLIGHT_YELLOW = 0xffff00;

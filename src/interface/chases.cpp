@@ -342,3 +342,25 @@ void RunGhostLapRequests() {
     if (GhostLapEndRequest) MakeGhostFromLastRun(MissionState.BestLap);
     GhostLapStartRequest = GhostLapEndRequest = 0;
 }
+
+// ---- Replay helpers nothing in the game calls ----
+
+constexpr int32_t REPLAY_CYCLE_CALLS = 450;
+int32_t ReplayCycleIndex = -1;
+static int32_t ReplayCycleCalls;
+
+void StepReplayCycle() {
+    if (++ReplayCycleCalls < REPLAY_CYCLE_CALLS) return;
+    ReplayCycleCalls = 0;
+    ReplayCycleIndex++;
+}
+
+// Along the third column of the camera matrix: where the camera looks.
+void MoveFreeCamera(int32_t step) {
+    FixedCameraPosition.x += CameraMatrix.m[0][2] * float(step);
+    FixedCameraPosition.y += CameraMatrix.m[1][2] * float(step);
+    FixedCameraPosition.z += CameraMatrix.m[2][2] * float(step);
+}
+
+// The camera's y grows downward: raising it lowers y.
+void RaiseFreeCamera(int32_t step) { FixedCameraPosition.y -= float(step); }

@@ -67,3 +67,11 @@ void MakeGhostFromLastRun(int32_t keep);
 void UpdateGhost();
 // The script's ghost-lap requests, run at the start of the tick's replay input.
 void RunGhostLapRequests();
+
+// ---- Replay helpers nothing in the game calls ----
+// Starts at -1; every 450 calls of StepReplayCycle it advances by one.
+extern int32_t ReplayCycleIndex;
+void StepReplayCycle();
+// The free camera's point moved along the camera's view direction, or raised.
+void MoveFreeCamera(int32_t step);
+void RaiseFreeCamera(int32_t step);
