@@ -2,6 +2,8 @@
 // and the icon bar's top-level commands.
 #include "interface/Director.h"
 
+#include <cstdio>
+
 #include "interface/DirectorAuto.h"
 #include "interface/DirectorEdit.h"
 #include "interface/DirectorIcons.h"
@@ -176,6 +178,11 @@ int SetDirectorMode(int mode, int option, int value) {
     if (mode < 0 || mode >= DIRECTOR_MODE_COUNT) {
         WriteDebugLog("SetDirectorMode: Illegal mode identifier provided, function failed.\n");
         return previous;
+    }
+    if (mode != previous) {
+        char line[80];
+        std::snprintf(line, sizeof line, "Director: mode %d at frame %d", mode, int(CurrentDirectorFrame()));
+        WriteDebugLog(line);
     }
     // The mode is stored first: a mode that finds the replay over hands on to another.
     DirectorWord(DIRECTOR_MODE_WORD) = uint32_t(mode);

@@ -110,6 +110,8 @@ static void RunMode(uint32_t mode, int32_t frame, uint32_t flags) {
         case MODE_LIVE: RecordWaypoint(frame); break;
         case MODE_MENU:
             if (frame < 2) FollowCameraForFrame(frame);
+            // The game's start gives the sound back after the director opened on its bar.
+            FadeOutSound();
             SetDirectorMode(MODE_MENU_SETTLED, GetSelectedIcon(), 0);
             break;
         case MODE_STILL: break;
