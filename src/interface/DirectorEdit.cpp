@@ -224,3 +224,14 @@ void CheckCameraCar(DIRECTOR_CAMERA* c) {
     }
     StoreAt(c, CurrentFrame());
 }
+
+// A camera the director can show: a type the camera system has, a car it holds and, for a
+// chase camera, a distance it keeps.
+int CheckCameraValid(const DIRECTOR_CAMERA* c) {
+    if (!c) return 0;
+    const bool knownType = c->type == CAMERA_CHASE || c->type == CAMERA_TRIPOD || c->type == CAMERA_IN_CAR ||
+                           IsFixedType(c->type);
+    if (!knownType || c->targetCar < -1 || c->targetCar >= CAR_COUNT) return 0;
+    if (c->type == CAMERA_CHASE && (c->distance < NEAREST_CHASE || c->distance > FARTHEST_CHASE)) return 0;
+    return 1;
+}

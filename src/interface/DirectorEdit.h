@@ -30,3 +30,5 @@ int KeepCameraInRange(DIRECTOR_CAMERA* camera);
 void FixCameraTarget(DIRECTOR_CAMERA* camera);
 // A camera on a cop car the traffic has since taken back turns to the player.
 void CheckCameraCar(DIRECTOR_CAMERA* camera);
+// 1 when the camera has a type, a car and (chase) a distance the director can show.
+int CheckCameraValid(const DIRECTOR_CAMERA* camera);

@@ -3,6 +3,7 @@
 // limits, the chase camera moved around its car, and the replay helpers nothing else calls.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -253,6 +254,47 @@ TEST_F(DirectorEditTest, TheReplayCycleAdvancesEvery450CallsAndTheFreeCameraMove
     const float y = FixedCameraPosition.y;
     RaiseFreeCamera(40);
     EXPECT_FLOAT_EQ(FixedCameraPosition.y, y - 40);
+}
+
+TEST_F(DirectorEditTest, ACameraIsValidWithAKnownTypeACarAndAChaseDistanceItKeeps) {
+    const struct {
+        int32_t type, car, distance;
+        int valid;
+    } cases[] = {{CAMERA_CHASE, 0, 1280, 1}, {CAMERA_CHASE, 0, 19, 0},       {CAMERA_CHASE, -1, 15000, 1},
+                 {CAMERA_IN_CAR, 64, 0, 1},  {CAMERA_FIXED_LOOKING, 66, 0, 0}, {CAMERA_FIXED, -2, 0, 0},
+                 {CAMERA_BUMPER, 0, 0, 0},   {CAMERA_TRIPOD, 65, 0, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.type << " car " << c.car << " distance " << c.distance);
+        DIRECTOR_CAMERA camera{};
+        camera.type = c.type;
+        camera.targetCar = c.car;
+        camera.distance = c.distance;
+        EXPECT_EQ(CheckCameraValid(&camera), c.valid);
+    }
+    EXPECT_EQ(CheckCameraValid(nullptr), 0);
+}
+
+// The automatic cameras draw from the director's own numbers: mode changes neither reseed nor
+// draw from the generator the simulation's effects use, and the same frame gives the same draws.
+TEST_F(DirectorEditTest, ModeChangesLeaveTheLibraryGeneratorAloneAndTheDirectorsDrawsRepeat) {
+    std::srand(77);
+    const int expected[3] = {std::rand(), std::rand(), std::rand()};
+    std::srand(77);
+    const int first = std::rand();
+    SetDirectorMode(MODE_PLAY, 0, 0);
+    SetDirectorMode(MODE_MENU, 1, 0);
+    const int rest[2] = {std::rand(), std::rand()};
+    EXPECT_EQ(first, expected[0]);
+    EXPECT_EQ(rest[0], expected[1]);
+    EXPECT_EQ(rest[1], expected[2]);
+    SetDirectorMode(MODE_AUTO, 0, 0);
+    const int32_t a = DirectorRandom(), b = DirectorRandom();
+    SetDirectorMode(MODE_AUTO, 0, 0);
+    EXPECT_EQ(DirectorRandom(), a);
+    EXPECT_EQ(DirectorRandom(), b);
+    DirectorWord(DIRECTOR_FRAME_WORD) = 301;
+    SetDirectorMode(MODE_AUTO, 0, 0);
+    EXPECT_NE(DirectorRandom(), a) << "another frame, other cameras";
 }
 
 }  // namespace
