@@ -116,7 +116,9 @@ static void RunMode(uint32_t mode, int32_t frame, uint32_t flags) {
             break;
         case MODE_STILL: break;
         case MODE_AUTO:
-            if (atEnd) {
+            // Without a route there is nothing to place cameras by: back to the bar. Decided
+            // here in the tick, not when the overlay is drawn, since it stops the replay.
+            if (atEnd || GetWaypointCount() == 0) {
                 SetDirectorMode(MODE_MENU, 2, 0);
                 break;
             }

@@ -14,6 +14,7 @@
 #include "interface/DirectorPlay.h"
 #include "interface/DirectorStorage.h"
 #include "interface/chases.h"
+#include "interface/pause.h"
 #include "platform/general.h"
 #include "platform/input.h"
 #include "platform/maths.h"
@@ -295,6 +296,72 @@ TEST_F(DirectorEditTest, ModeChangesLeaveTheLibraryGeneratorAloneAndTheDirectors
     DirectorWord(DIRECTOR_FRAME_WORD) = 301;
     SetDirectorMode(MODE_AUTO, 0, 0);
     EXPECT_NE(DirectorRandom(), a) << "another frame, other cameras";
+}
+
+// What each mode sets: the pause, the menu input, whether frames run, the icons, the mode text
+// and where it stands; and where a mode hands over once the replay is over.
+TEST_F(DirectorEditTest, EachModeSetsThePauseInputIconsAndTextAndHandsOverAtTheReplaysEnd) {
+    WAYPOINT route[3] = {{0, 0, 0}, {1500, 0, 150}, {3000, 0, 300}};
+    Waypoints = static_cast<WAYPOINT*>(AllocateMemory(int32_t(sizeof route), "test", __LINE__));
+    std::memcpy(Waypoints, route, sizeof route);
+    DirectorWord(4) = 3;  // the route's count: AUTO has its points
+    const struct {
+        int mode;
+        int32_t pause, menuInput, running;
+        DIRECTOR_ICON* icons;
+        uint32_t quit, place;
+    } cases[] = {
+        {MODE_MENU, 1, 1, 0, DirectorBarIcons, 0, 4},      {MODE_STILL, 1, 1, 0, nullptr, 0, 4},
+        {MODE_AUTO, 0, 0, 1, DirectorPauseIcons, 0, 4},    {MODE_PLAY, 0, 0, 1, DirectorPauseIcons, 0, 4},
+        {MODE_FRAME_ADVANCE, 0, 0, 0, DirectorPauseIcons, 0, 4},
+        {MODE_MOVE_CAMERA, 1, 1, 0, DirectorBarIcons, 0, 4}, {MODE_WATCH_REPLAY, 0, 0, 1, nullptr, 0, 4},
+        {MODE_ATTRACT, 0, 0, 1, nullptr, 1, 0},            {MODE_CREDITS, 0, 0, 1, nullptr, 0, 4},
+        {MODE_DEMO_MISSION, 0, 0, 1, nullptr, 1, 2},
+    };
+    DirectorWord(DIRECTOR_INDICATOR_PLACE_WORD) = 4;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        SetDirectorMode(c.mode, 1, 0);
+        EXPECT_EQ(DirectorWord(DIRECTOR_MODE_WORD), uint32_t(c.mode));
+        EXPECT_EQ(PauseRequest, c.pause);
+        EXPECT_EQ(MenuInputMode, c.menuInput);
+        EXPECT_EQ(DirectorWord(DIRECTOR_RUNNING_WORD), uint32_t(c.running));
+        EXPECT_EQ(CurrentIconTable, c.icons);
+        EXPECT_EQ(DirectorWord(DIRECTOR_QUIT_WORD), c.quit);
+        EXPECT_EQ(DirectorWord(DIRECTOR_INDICATOR_PLACE_WORD), c.place);
+    }
+    SetDirectorMode(MODE_WATCH_REPLAY, 0, 0);
+    EXPECT_EQ(GetSelectedIcon(), 0) << "a watched replay selects no icon";
+    SetDirectorMode(MODE_MOVE_CAMERA, 0, 0);
+    EXPECT_EQ(DirectorWord(DIRECTOR_SELECT_LATCH_WORD), 1u);
+    EXPECT_EQ(DirectorWord(DIRECTOR_MENU_KEYS_WORD), 0u);
+    EXPECT_EQ(SetDirectorMode(99, 0, 0), MODE_MOVE_CAMERA) << "an unknown mode changes nothing";
+    EXPECT_EQ(DirectorWord(DIRECTOR_MODE_WORD), uint32_t(MODE_MOVE_CAMERA));
+    EXPECT_NE(ReadBytes("debug.log").find("SetDirectorMode: Illegal mode identifier provided"), std::string::npos);
+
+    // The replay's last frame: the playing modes go back to the bar at their own icon, a watched
+    // replay to the pause menu.
+    DirectorWord(DIRECTOR_FRAME_WORD) = 999;
+    const struct {
+        int mode;
+        uint32_t then;
+        int32_t selected, pause;
+    } ends[] = {{MODE_AUTO, MODE_MENU, 2, 1},
+                {MODE_PLAY, MODE_MENU, 1, 1},
+                {MODE_FRAME_ADVANCE, MODE_MENU, 4, 1},
+                {MODE_SAVED_REPLAY, MODE_LIVE, -1, 1}};
+    for (const auto& e : ends) {
+        SCOPED_TRACE(e.mode);
+        SetDirectorMode(MODE_MENU_SETTLED, 7, 0);
+        SetDirectorMode(e.mode, 0, 0);
+        EXPECT_EQ(DirectorWord(DIRECTOR_MODE_WORD), e.then);
+        if (e.selected >= 0) EXPECT_EQ(GetSelectedIcon(), e.selected);
+        EXPECT_EQ(PauseRequest, e.pause);
+    }
+    SetDirectorMode(MODE_MENU_SETTLED, 7, 0);
+    SetDirectorMode(MODE_PLAY_TO_CAMERA, 0, 0);
+    EXPECT_EQ(DirectorWord(DIRECTOR_MODE_WORD), uint32_t(MODE_PLAY_TO_CAMERA)) << "nothing more to play fast";
+    EXPECT_EQ(CurrentIconTable, DirectorBarIcons) << "the bar stays";
 }
 
 }  // namespace
