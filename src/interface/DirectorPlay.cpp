@@ -21,8 +21,13 @@
 #include "platform/startup.h"
 #include "vehicles/cameras.h"
 
-// No camera followed yet: the checks leave it alone until it holds one of the list.
-DIRECTOR_CAMERA EditCamera{.id = -1};
+// No camera followed yet (id -1): the checks leave it alone until it holds one of the list.
+static DIRECTOR_CAMERA MakeNoCamera() {
+    DIRECTOR_CAMERA camera{};
+    camera.id = -1;
+    return camera;
+}
+DIRECTOR_CAMERA EditCamera = MakeNoCamera();
 
 static const char TEMP_CAMS_FILE[] = "REPLAYDATA\\USER\\$TEMP$.CAMS";
 constexpr uint32_t HIGHLIGHT_YELLOW = 0xffff00;
@@ -36,8 +41,7 @@ void ResetDirector() {
     WaypointsWritten = WaypointsRecorded = 0;
     DirectorWord(DIRECTOR_FRAME_WORD) = 0;
     DirectorWord(DIRECTOR_CAMERA_ID_WORD) = 0;
-    EditCamera = DIRECTOR_CAMERA{};
-    EditCamera.id = -1;
+    EditCamera = MakeNoCamera();
     CurrentDirectorCamera = nullptr;
     DirectorWord(DIRECTOR_HIGHLIGHT_WORD) = HIGHLIGHT_YELLOW;
     DirectorWord(DIRECTOR_SELECTED_ICON_WORD) = 1;
