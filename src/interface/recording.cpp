@@ -411,6 +411,8 @@ static void FinishRecording() {
     if (ChaseRecording) {
         WriteTrafficPings(ChasePingsPath);
         WriteChaseStartRecords();
+        // The player's pads of an earlier game must not stand in for this game's replay.
+        RemoveGameFile(TEMP_PADS_FILE);
     }
 }
 

@@ -61,6 +61,7 @@ TEST(ChaseRecordingTest, AChaseRecordedThroughItsMissionPlaysBackExactlyInTheCha
     ASSERT_EQ(RunDataKit(), 0);
     // The free drive's slot plays the recording mission: accelerate, left, then right.
     WriteBytes(MissionPath, RecordingScript);
+    WriteBytes("ReplayData/User/$TEMP$.PADS", "an earlier game's pads");
     RUN_RESULT run = RunFreeDriveSlot("400 APOSTROPHE down\n480 Z down\n500 Z up\n560 X down\n575 X up\n"
                                       "640 APOSTROPHE up\n700 ESCAPE down\n702 ESCAPE up\n");
     ASSERT_EQ(run.exitCode, 0) << run.errors;
@@ -82,6 +83,7 @@ TEST(ChaseRecordingTest, AChaseRecordedThroughItsMissionPlaysBackExactlyInTheCha
     EXPECT_EQ(pings.size(), 4u + 420u * uint32_t(ReadWord(pings, 0)));
     EXPECT_EQ(ReadBytes("ReplayData/Chase/GETAWAY0.LEADER").size(), 328u);
     EXPECT_EQ(ReadBytes("ReplayData/Chase/GETAWAY0.PLAYER").size(), 328u);
+    EXPECT_FALSE(PathExists("ReplayData/User/$TEMP$.PADS")) << "no earlier game's pads stand in for this replay";
 
     // The chase mission, the player standing still: the getaway car takes its recorded road.
     WriteBytes(MissionPath, ChaseScript);
