@@ -1,10 +1,12 @@
 // The automatic director: while a replay is watched, a camera is made at each point of the
-// recorded route that no camera stands near. The choices are the standard library's random
-// numbers, so they differ from run to run; they never touch the simulation.
+// recorded route that no camera stands near. The choices come from the director's own random
+// numbers, so the same replay gets the same cameras and the simulation is never disturbed.
 #include "interface/DirectorAuto.h"
 
 #include <cmath>
 #include <cstdlib>
+
+#include "interface/Director.h"
 
 #include "frontend/gvars.h"
 #include "interface/DirectorPlay.h"
@@ -15,10 +17,13 @@
 #include "vehicles/cameras.h"
 #include "vehicles/cars.h"
 #include "vehicles/ground.h"
+#include "vehicles/traffic.h"
 #include "world/regions.h"
+#include "world/roadbits.h"
 
 constexpr int32_t INTERVIEW_CITY = 4;
 constexpr int32_t NEAREST_ROUTE_GAP = 150;
+constexpr int64_t NEARBY_SQUARED = 900000000;  // 30000 from the player
 
 int32_t IsInLoadedRegion(float x, float z) {
     MAP_POSITION at;
@@ -29,25 +34,46 @@ int32_t IsInLoadedRegion(float x, float z) {
     return 0;
 }
 
-// The traffic slots do not yet say which cars are cops under cop control: no car qualifies.
+// A police car the cops drive (not one the traffic or a script has), within 30000 of the player.
+static bool IsNearbyCopCar(int32_t car) {
+    const TRAFFIC_SLOT& s = TrafficSlots[car - 1];
+    if (s.copSlot == 0 || s.carClass != CLASS_COP || s.control != CONTROL_COP) return false;
+    const CAR_STATE& player = Cars[PLAYER_CAR];
+    const int64_t dx = Cars[car].position[0] - player.position[0], dz = Cars[car].position[2] - player.position[2];
+    return dx * dx + dz * dz <= NEARBY_SQUARED;
+}
+
 int32_t FindNearbyCar(int32_t after) {
-    (void)after;
+    for (int32_t car = (after < 0 ? 0 : after) + 1; car <= TRAFFIC_SLOT_COUNT; car++)
+        if (IsNearbyCopCar(car)) return car;
     return 0;
+}
+
+int32_t CountNearbyCars() {
+    int32_t count = 0;
+    for (int32_t car = 1; car <= TRAFFIC_SLOT_COUNT; car++)
+        if (IsNearbyCopCar(car)) count++;
+    return count;
+}
+
+int32_t CameraCellTest(int32_t x, int32_t z) {
+    GetRoadAtPosition(x, z);
+    return 1;
 }
 
 static void ChooseChaseShot(DIRECTOR_CAMERA* c) {
     const CAR_STATE& player = Cars[PLAYER_CAR];
     c->type = CAMERA_CHASE;
-    c->yawOffset = -std::rand() & 0xfff;
-    c->distance = 2000 + (std::rand() & 0x3ff) + ((std::rand() >> 1) & 0x1ff);
+    c->yawOffset = -DirectorRandom() & 0xfff;
+    c->distance = 2000 + (DirectorRandom() & 0x3ff) + ((DirectorRandom() >> 1) & 0x1ff);
     c->maxDistance = c->distance;
-    c->offset[1] = -(std::rand() & 0xff) - 100;
+    c->offset[1] = -(DirectorRandom() & 0xff) - 100;
     c->position[0] = player.position[0] - int32_t(std::lround(GetSine(-c->yawOffset) * float(c->distance)));
     c->position[2] = player.position[2] + int32_t(std::lround(GetSine(1024 - c->yawOffset) * float(c->distance)));
 }
 
 static void ChooseShot(DIRECTOR_CAMERA* c) {
-    switch (std::rand() & 7) {
+    switch (DirectorRandom() & 7) {
         case 0:
             ChooseChaseShot(c);
             break;
@@ -87,7 +113,7 @@ static void PlaceShot(DIRECTOR_CAMERA* c, const WAYPOINT& next, int32_t frame) {
 static void ChooseHeight(DIRECTOR_CAMERA* c) {
     const int32_t at[3] = {c->position[0], 0, c->position[2]};
     const int32_t g = GetGroundHeightInt(at);
-    int32_t y = CurrentCity == INTERVIEW_CITY ? -g - 200 : -(std::rand() & 0x3ff) - g - 70;
+    int32_t y = CurrentCity == INTERVIEW_CITY ? -g - 200 : -(DirectorRandom() & 0x3ff) - g - 70;
     if (y > -g) y = -g - 100;
     if (std::abs(g + y) > 1600) y = -g - 1600;
     c->position[1] = y;

@@ -171,8 +171,6 @@ void DrawModeIndicator() {
 
 void DrawDirectorOverlay() {
     if (OverlayHidden) return;
-    const uint32_t mode = DirectorState.words[DIRECTOR_MODE_WORD];
-    if (mode == 3 && GetWaypointCount() == 0) SetDirectorMode(1, 2, 0);
     const int32_t frame = int32_t(DirectorState.words[CURRENT_FRAME_WORD]);
     switch (DirectorState.words[DIRECTOR_MODE_WORD]) {
         case 1: case 3: case 4: case 6: case 8: case 9: case 10: case 12:

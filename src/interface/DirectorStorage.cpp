@@ -1,6 +1,7 @@
 // Director cameras, the recorded route and the director file that stores both.
 #include "interface/DirectorStorage.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -476,6 +477,24 @@ static void ConvertOldCamera(const uint8_t* bytes, DIRECTOR_CAMERA* c) {
     for (int k = 0; k < 4; k++) c->position[k] = c->holdPosition[k] = w[11 + k];
 }
 
+// The list is kept in start-frame order with one camera per frame and ids equal to the indices,
+// whatever a file says: a stored id or order is never trusted. The first of cameras sharing a
+// frame is kept. Returns the count left.
+static int32_t SortCameraList(DIRECTOR_CAMERA** list, int32_t n) {
+    std::stable_sort(list, list + n,
+                     [](const DIRECTOR_CAMERA* a, const DIRECTOR_CAMERA* b) { return a->startFrame < b->startFrame; });
+    int32_t kept = 0;
+    for (int32_t i = 0; i < n; i++) {
+        if (kept > 0 && list[kept - 1]->startFrame == list[i]->startFrame) {
+            FreeMemory(list[i]);
+            continue;
+        }
+        list[kept++] = list[i];
+    }
+    if (kept < n) WriteDebugLog("ReadDirectorData: cameras sharing a start frame were dropped; the first of each is kept");
+    return kept;
+}
+
 // The records of a camera chunk, whose body holds bodyBytes; the current list stays when
 // anything fails.
 static void ReadCameraRecords(FILE* file, uint32_t bodyBytes, uint32_t recordBytes) {
@@ -500,7 +519,8 @@ static void ReadCameraRecords(FILE* file, uint32_t bodyBytes, uint32_t recordByt
     }
     FreeDirectorCameras();
     DirectorCameras = list;
-    SetCameraCount(n);
+    SetCameraCount(SortCameraList(list, n));
+    RenumberCameras();
 }
 
 static void ReadWaypointChunk(FILE* file, uint32_t bodyBytes) {

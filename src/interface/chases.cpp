@@ -186,22 +186,55 @@ static int ReadCarRecord(const char* path, CAR_STATE* car) {
     return 1;
 }
 
+// The lead car's traffic slot: the chase code drives it, played back (7) or recorded (8).
+static void TakeLeadCarSlot(TRAFFIC_CONTROL control) {
+    TRAFFIC_SLOT& slot = TrafficSlots[LEAD_CAR_SLOT];
+    slot.control = control;
+    slot.hit = 0;
+    slot.carClass = uint8_t(LeadCarModel);
+    slot.livery = uint8_t(LeadCarPalette);
+}
+
 static void PrepareLeadCar() {
     CAR_STATE& lead = Cars[LEAD_CAR];
     for (int32_t& zone : lead.damageZones) zone = 0;
     lead.unused308 = 0;
     lead.model = uint8_t(LeadCarModel);
     lead.id = LEAD_CAR;
+    TakeLeadCarSlot(CONTROL_CHASE_PLAYBACK);
     SetCarModel(LEAD_CAR_SLOT);
 }
+
+// The two cars as the recording began: a chase recorded without start records gets them.
+static CAR_STATE RecordedLeaderStart, RecordedPlayerStart;
 
 int PrepareChaseRecording() {
     if (!AllocTrafficPings()) return 0;
     ReadCarRecord(ChaseLeaderPath, &Cars[LEAD_CAR]);
     Cars[LEAD_CAR].id = LEAD_CAR;
     Cars[LEAD_CAR].model = uint8_t(LeadCarModel);
+    TakeLeadCarSlot(CONTROL_CHASE_RECORDING);
     SetCarModel(LEAD_CAR_SLOT);
+    RecordedLeaderStart = Cars[LEAD_CAR];
+    RecordedPlayerStart = Cars[PLAYER_CAR];
     return 1;
+}
+
+static void WriteStartRecordWhenMissing(const char* path, const CAR_STATE& car) {
+    if (FILE* existing = OpenGameFile(path, "rb")) {
+        std::fclose(existing);
+        return;
+    }
+    if (!SaveFile(path, &car, int32_t(sizeof car))) {
+        char line[160];
+        std::snprintf(line, sizeof line, "Chase: %s could not be written; the chase has no start record", path);
+        WriteDebugLog(line);
+    }
+}
+
+void WriteChaseStartRecords() {
+    WriteStartRecordWhenMissing(ChaseLeaderPath, RecordedLeaderStart);
+    WriteStartRecordWhenMissing(ChasePlayerPath, RecordedPlayerStart);
 }
 
 static void LoadLeadStream() {
@@ -316,3 +349,25 @@ void RunGhostLapRequests() {
     if (GhostLapEndRequest) MakeGhostFromLastRun(MissionState.BestLap);
     GhostLapStartRequest = GhostLapEndRequest = 0;
 }
+
+// ---- Replay helpers nothing in the game calls ----
+
+constexpr int32_t REPLAY_CYCLE_CALLS = 450;
+int32_t ReplayCycleIndex = -1;
+static int32_t ReplayCycleCalls;
+
+void StepReplayCycle() {
+    if (++ReplayCycleCalls < REPLAY_CYCLE_CALLS) return;
+    ReplayCycleCalls = 0;
+    ReplayCycleIndex++;
+}
+
+// Along the third column of the camera matrix: where the camera looks.
+void MoveFreeCamera(int32_t step) {
+    FixedCameraPosition.x += CameraMatrix.m[0][2] * float(step);
+    FixedCameraPosition.y += CameraMatrix.m[1][2] * float(step);
+    FixedCameraPosition.z += CameraMatrix.m[2][2] * float(step);
+}
+
+// The camera's y grows downward: raising it lowers y.
+void RaiseFreeCamera(int32_t step) { FixedCameraPosition.y -= float(step); }

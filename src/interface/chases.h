@@ -51,6 +51,8 @@ void ResetKeyFrames();
 void RecordKeyFrame(int append);
 // The ping buffer and the lead car's start for a chase being recorded; 0 when either fails.
 int PrepareChaseRecording();
+// The start records of a chase recorded without them, written at the recording's end.
+void WriteChaseStartRecords();
 int AllocTrafficPings();
 void FreeTrafficPings();
 // 0 when the ping file is missing or damaged; at most the buffer's capacity is read.
@@ -65,3 +67,11 @@ void MakeGhostFromLastRun(int32_t keep);
 void UpdateGhost();
 // The script's ghost-lap requests, run at the start of the tick's replay input.
 void RunGhostLapRequests();
+
+// ---- Replay helpers nothing in the game calls ----
+// Starts at -1; every 450 calls of StepReplayCycle it advances by one.
+extern int32_t ReplayCycleIndex;
+void StepReplayCycle();
+// The free camera's point moved along the camera's view direction, or raised.
+void MoveFreeCamera(int32_t step);
+void RaiseFreeCamera(int32_t step);

@@ -42,6 +42,7 @@ static char UnusedCamsPath[96], UnusedKeyFramePath[96];
 static int32_t ReplayCheckpointCount;  // the player's car noted for the log, below
 
 static const char TEMP_PADS_FILE[] = "ReplayData\\User\\$TEMP$.PADS";
+static const char NO_CHASE_NAME[] = "no_chase";
 constexpr int32_t CHASE_OVER_EXIT_CODE = 100;
 constexpr int TRAINING_LAP_GHOST = 2;
 constexpr int TRAINING_NO_PLAYER = 0;
@@ -67,6 +68,7 @@ static void FreeRecordBuffer() {
 }
 
 void ResetReplays() {
+    ChaseRecording = 0;
     FreePadStreams();
     FreeRecordBuffer();
     RecordStartTick = 0;
@@ -76,6 +78,20 @@ void ResetReplays() {
     ResetChaseState();
     ReplayConfig = REPLAY_CONFIG{};
     PlayerPad = PAD_HANDBRAKE;
+}
+
+// A mission names the chase it records in CHASEFILENAME ("no_chase", the default, names none):
+// the player drives the lead car and the chase's files are written under that name when the
+// game ends. A mission that plays a recorded chase records none.
+void SwitchOnChaseRecording(const char* name) {
+    if (ChasePlayback || !name || !name[0] || std::strcmp(name, NO_CHASE_NAME) == 0) return;
+    if (std::strlen(name) >= sizeof ChaseName) {
+        WriteDebugLog("SwitchOnChaseRecording: the chase name is too long; no chase is recorded");
+        return;
+    }
+    std::snprintf(ChaseName, sizeof ChaseName, "%s", name);
+    ChaseRecording = 1;
+    WriteDebugLog("Chase recording switched on");
 }
 
 void BuildChaseFileNames(int32_t city, int32_t loadedCity) {
@@ -311,23 +327,31 @@ struct REPLAY_CHECKPOINT {
     int32_t tick;
     int32_t position[3];
     int32_t heading;
+    uint8_t lead;  // the chase's lead car rather than the player's
 };
 static REPLAY_CHECKPOINT ReplayCheckpoints[REPLAY_CHECK_LIMIT];
 
+static void NoteCar(int car, uint8_t lead) {
+    if (ReplayCheckpointCount >= REPLAY_CHECK_LIMIT) return;
+    const CAR_STATE& c = Cars[car];
+    ReplayCheckpoints[ReplayCheckpointCount++] = {int32_t(TickCounter), {c.position[0], c.position[1], c.position[2]},
+                                                  c.heading, lead};
+}
+
+// A recorded chase and the chase mission that plays it note the lead car as well.
 static void NoteReplayCheckpoint() {
-    if (TickCounter % REPLAY_CHECK_TICKS != 0 || ReplayCheckpointCount >= REPLAY_CHECK_LIMIT) return;
-    if (ReplayMode != REPLAY_RECORDING && ReplayMode != REPLAY_PLAYING) return;
-    const CAR_STATE& car = Cars[PLAYER_CAR];
-    ReplayCheckpoints[ReplayCheckpointCount++] = {int32_t(TickCounter), {car.position[0], car.position[1], car.position[2]},
-                                                  car.heading};
+    if (TickCounter % REPLAY_CHECK_TICKS != 0) return;
+    if (ReplayMode == REPLAY_RECORDING || ReplayMode == REPLAY_PLAYING) NoteCar(PLAYER_CAR, 0);
+    if (ChaseRecording || ChasePlayback) NoteCar(LEAD_CAR, 1);
 }
 
 static void LogReplayCheckpoints() {
     for (int32_t k = 0; k < ReplayCheckpointCount; k++) {
         const REPLAY_CHECKPOINT& c = ReplayCheckpoints[k];
         char line[160];
-        std::snprintf(line, sizeof line, "Replay tick %d: player at %d %d %d heading %d", c.tick, c.position[0],
-                      c.position[1], c.position[2], c.heading);
+        std::snprintf(line, sizeof line, c.lead ? "Chase tick %d: lead car at %d %d %d heading %d"
+                                                : "Replay tick %d: player at %d %d %d heading %d",
+                      c.tick, c.position[0], c.position[1], c.position[2], c.heading);
         WriteDebugLog(line);
     }
     ReplayCheckpointCount = 0;
@@ -384,7 +408,12 @@ static void FinishRecording() {
     RecordingFull = 0;
     if (PlayerStreamLoaded) return;
     WritePadFile(ChaseRecording ? ChasePadsPath : TEMP_PADS_FILE);
-    if (ChaseRecording) WriteTrafficPings(ChasePingsPath);
+    if (ChaseRecording) {
+        WriteTrafficPings(ChasePingsPath);
+        WriteChaseStartRecords();
+        // The player's pads of an earlier game must not stand in for this game's replay.
+        RemoveGameFile(TEMP_PADS_FILE);
+    }
 }
 
 void SaveReplayTemp() {

@@ -58,6 +58,7 @@ extern char ChaseLeaderPath[96], ChasePlayerPath[96], ChasePadsPath[96], ChasePi
 extern char StartPositionPath[96];
 
 void ResetReplays();
+void SwitchOnChaseRecording(const char* name);
 void BuildChaseFileNames(int32_t city, int32_t loadedCity);
 // Reads a ".PADS" file into the stream; 0 (the stream left empty) when it is missing or damaged.
 // Training games give the lead stream room for a ghost lap.

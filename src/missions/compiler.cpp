@@ -9,7 +9,9 @@
 
 #include "host/files.h"
 #include "missions/MScript.h"
+#include "interface/recording.h"
 #include "missions/checkpoint.h"
+#include "missions/compiler_rules.h"
 #include "missions/cutscene.h"
 #include "missions/interpreter.h"
 #include "missions/variables.h"
@@ -171,6 +173,12 @@ static int32_t CompileStringAssignment(int index, const MISSION_VARIABLE* row) {
     // The event script is chosen before the level loads, so it cannot wait for the script to run.
     if (index == VARIABLE_EVENTSCRIPT) {
         SetStringVariable(index, text);
+        return SCRIPT_OK;
+    }
+    // So is the chase to record: its cars are placed before the script runs.
+    if (std::strcmp(row->name, "CHASEFILENAME") == 0) {
+        SetStringVariable(index, text);
+        if (!IsReplayPlaying()) SwitchOnChaseRecording(text);
         return SCRIPT_OK;
     }
     const int32_t words[] = {OP_SET, index};

@@ -107,6 +107,7 @@ int32_t CompileRandomChase(const MISSION_COMMAND*) {
     if (!IsReplayPlaying()) RandomChaseIndex = ((RandomChaseIndex + 1) & 0xff) % count;
     std::snprintf(ChaseName, sizeof ChaseName, "%s%d", ChaseBaseName, RandomChaseIndex);
     ChasePlayback = 1;
+    ChaseRecording = 0;  // a chase played is not recorded over
     ReplayMode = 3;
     return SCRIPT_COMPILED;
 }

@@ -244,7 +244,7 @@ static void MoveTraffic() {
 static void MoveCars() {
     if (WorldMoves()) MoveTraffic();
     GAME_STEP(UpdatePlayerTyres(PLAYER_CAR));
-    if (ChasePlayback == 1) GAME_STEP(UpdateLeadCarTyres(LEAD_CAR));
+    if (ChasePlayback == 1 || ChaseRecording) GAME_STEP(UpdateLeadCarTyres(LEAD_CAR));
     if (WorldMoves()) GAME_STEP(StepCarPhysics());
     else CrashJolt = 0;
     GAME_STEP(CheckCarUpright());
@@ -325,7 +325,7 @@ static void DrawWorldAndCars() {
     if (CratesOn == 1) GAME_STEP(DrawBombBox());
     BeginFoglessDrawing();
     GAME_STEP(DrawPlayerSkids());
-    if (ChasePlayback == 1) GAME_STEP(DrawLeadCarSkids());
+    if (ChasePlayback == 1 || ChaseRecording) GAME_STEP(DrawLeadCarSkids());
     EndFoglessDrawing();
     GAME_STEP(DrawTrafficCars());
     GAME_STEP(FlushAdditiveTriangles());

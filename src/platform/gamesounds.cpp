@@ -1,6 +1,7 @@
 // The game's own sounds on top of the sound layer. The engine model writes the gear-change flag
 // that the car controls read, so it runs every tick whether sound is heard or not; everything
 // else here only changes voices.
+#include "interface/recording.h"
 #include "platform/gamesounds.h"
 
 #include <algorithm>
@@ -340,7 +341,7 @@ static void UpdateReverb() {
 
 void UpdateGameSounds() {
     UpdateReverb();
-    if (ChasePlayback) UpdateEngine(LEAD_CAR);
+    if (ChasePlayback || ChaseRecording) UpdateEngine(LEAD_CAR);
     if (TrainingGame && TrainingMode == 0) {
         SetEngineSound(LEAD_CAR, VOICE_ENGINE, VOICE_ENGINE_IDLE);
     } else {

@@ -380,8 +380,9 @@ static void StartReplayRecording() {
     const uint8_t mode = ReplayMode;
     if (mode == 0) ReplayMode = 1;
     if (mode > 1) return;
-    CameraTargetCar = PLAYER_CAR;
-    LeadPadStream = 0;
+    // While a chase is recorded the player drives the lead car, and the camera follows it.
+    CameraTargetCar = ChaseRecording ? LEAD_CAR : PLAYER_CAR;
+    LeadPadStream = ChaseRecording ? 1 : 0;
     GAME_STEP(StartRecording());
 }
 

@@ -152,7 +152,7 @@ void SeedRandom(uint32_t first, uint32_t second) {
 }
 
 int32_t GetRandom() {
-    if (ChasePlayback) return int32_t(TickCounter & 0x7fffffffu);
+    if (ChasePlayback || ChaseRecording) return int32_t(TickCounter & 0x7fffffffu);
     uint32_t t = RandomXorShift ^ (RandomXorShift >> 15);
     RandomXorShift = t ^ (t << 17);
     RandomLcg *= 69069u;

@@ -13,6 +13,7 @@
 #include "interface/pause.h"
 #include "missions/MScript.h"
 #include "platform/gamestart.h"
+#include "vehicles/traffic.h"
 #include "vehicles/car_draw.h"
 #include "vehicles/car_lamps.h"
 #include "vehicles/car_models.h"
@@ -187,8 +188,8 @@ constexpr int32_t POLICE_LIVERY = 25;
 constexpr int32_t CIVILIAN_PALETTE = 4;
 
 static int CollectTraffic(uint8_t list[TRAFFIC_DRAW_LIMIT]) {
-    // The lead car is drawn with the traffic while a chase plays back.
-    const int slots = ChasePlayback ? 65 : 64;
+    // The lead car is drawn with the traffic while a chase plays back or is recorded.
+    const int slots = (ChasePlayback || ChaseRecording) ? 65 : 64;
     const int32_t cx = int32_t(CameraPosition.x), cz = int32_t(CameraPosition.z);
     int n = 0;
     for (int s = 0; s < slots; s++) {

@@ -228,7 +228,7 @@ static bool BoxesOverlap(const CAR_BOX& a, const CAR_BOX& b) {
 
 void CheckCarOverlaps() {
     if (TrainingGame == 1 || CarCollisionsOff == 1) return;
-    const int count = ChasePlayback == 1 ? CAR_COUNT : LEAD_CAR;
+    const int count = (ChasePlayback || ChaseRecording) ? CAR_COUNT : LEAD_CAR;
     for (int i = 0; i < count; i++) CarBoxes[i] = BuildCarBox(&Cars[i]);
     for (int a = 0; a < count; a++) {
         if (a != PLAYER_CAR && !IsTrafficSlotActive(a)) continue;
@@ -256,7 +256,7 @@ static void ApplyPendingImpulses(CAR_STATE* car) {
         else car->speed = 1;
     }
     for (int32_t& w : body.angVel) w = w < -16777216 ? -16777216 : w > 16777216 ? 16777216 : w;
-    if (ChasePlayback == 1) car->needsFullStep = 1;
+    if ((ChasePlayback || ChaseRecording)) car->needsFullStep = 1;
     if (TrainingGame == 1) car->needsFullStep = 0;
 }
 

@@ -1,5 +1,6 @@
 // Car against car: the oriented-box test between two cars' boxes, answered inside the
 // integrator's stages; and the damage zones every impact wears down.
+#include "vehicles/traffic.h"
 #include "vehicles/collisions.h"
 
 #include <cstdlib>
@@ -307,7 +308,7 @@ void RespondCarContact(CAR_STATE* a, const BODY_STATE* aState, BODY_STATE* aRate
     for (int k = 0; k < 3; k++) impulse[k] = SaturateInt32(((int64_t(c.normal[k]) >> 3) * (j >> 3)) >> 6);
     int32_t spin = 55;
     bool pushA = true, pushB = true;
-    if (ChasePlayback || OptionToggles.CheatNoCrashDamage || OptionToggles.CheatMaxFelony) {
+    if ((ChasePlayback || ChaseRecording) || OptionToggles.CheatNoCrashDamage || OptionToggles.CheatMaxFelony) {
         if (IsImmovable(b)) {
             spin = 27;
             pushB = false;

@@ -6,6 +6,7 @@
 #include "Engine/3dfx/model.h"
 #include "Engine/3dfx/screen.h"
 #include "frontend/gvars.h"
+#include "vehicles/traffic.h"
 #include "vehicles/chopper.h"
 #include "vehicles/collisions.h"
 #include "vehicles/roadusers.h"
@@ -179,7 +180,7 @@ static void CollectCellBoxes(const float p[3], CAR_STATE* car, int carIndex) {
 }
 
 static bool IsOutOfChaseReach(int carIndex) {
-    if (!ChasePlayback || carIndex < FIRST_CHASE_TRAFFIC) return false;
+    if (!(ChasePlayback || ChaseRecording) || carIndex < FIRST_CHASE_TRAFFIC) return false;
     // Measured from the player, not the camera, so that a replay does not depend on the view.
     const int64_t dx = int64_t(Cars[carIndex].position[0]) - Cars[PLAYER_CAR].position[0];
     const int64_t dz = int64_t(Cars[carIndex].position[2]) - Cars[PLAYER_CAR].position[2];
@@ -211,6 +212,6 @@ void CollideCarWithObjects(int carIndex) {
 
 void CollideCarsWithObjects() {
     CollideCarWithObjects(PLAYER_CAR);
-    if (ChasePlayback) CollideCarWithObjects(LEAD_CAR);
+    if ((ChasePlayback || ChaseRecording)) CollideCarWithObjects(LEAD_CAR);
     if (!TrainingGame) CollideTrafficWithObjects();
 }

@@ -357,26 +357,40 @@ int SpawnRandomTrafficCar() {
     const SPAWN_CANDIDATE& c = SpawnCandidates[uint32_t(GetRandom()) % uint32_t(SpawnCandidateCount)];
     const int made = c.road == -1 ? SpawnTrafficCar(slot, -1, c.parkingCode & 3, c.x, c.z)
                                   : SpawnTrafficCar(slot, c.road, GetRandom() & 1, c.x, c.z);
-    if (made && ChaseRecording) RecordTrafficPing(slot, reinterpret_cast<const uint8_t*>(&TrafficSlots[slot]));
+    if (made && ChaseRecording) {
+        uint8_t record[TRAFFIC_SLOT_BYTES];
+        std::memcpy(record, &TrafficSlots[slot], sizeof record);
+        RecordTrafficPing(slot, record);
+    }
     return made;
 }
 
-static_assert(TRAFFIC_SLOT_BYTES == sizeof(TRAFFIC_SLOT));
+// Takes the slot out of the free part of the slot stack; a slot in use already is kept.
+static void TakeTrafficSlot(int32_t slot) {
+    for (int32_t i = TrafficSlotsInUse; i < TRAFFIC_SLOT_COUNT; i++) {
+        if (TrafficSlotStack[i] != slot) continue;
+        TrafficSlotStack[i] = TrafficSlotStack[TrafficSlotsInUse];
+        TrafficSlotStack[TrafficSlotsInUse++] = slot;
+        return;
+    }
+}
 
-// A played chase's traffic is the recorded cars, each placed on the tick it was made.
+// A played chase meets the traffic of its recording: each car comes back at the tick it was
+// made, into the slot it had, over whatever car the slot still holds.
 static void PlaceRecordedTraffic() {
-    if (MissionState.Objective == OBJECTIVE_FAILED || MissionState.Objective == OBJECTIVE_MET) return;
     uint8_t record[TRAFFIC_SLOT_BYTES];
     for (int32_t slot; (slot = ApplyTrafficPing(record)) >= 0;) {
+        TakeTrafficSlot(slot);
         std::memcpy(&TrafficSlots[slot], record, sizeof record);
-        SetCarModel(slot);
+        SyncCarBody(&TrafficCars[slot], 1);
     }
 }
 
 void TopUpTraffic() {
     if (ChaseContact) return;
     if (ChasePlayback) {
-        PlaceRecordedTraffic();
+        const int32_t objective = MissionState.Objective;
+        if (objective != OBJECTIVE_FAILED && objective != OBJECTIVE_MET) PlaceRecordedTraffic();
         return;
     }
     TargetTrafficCount = ChaseRecording ? 20 : MaxTrafficCars;

@@ -126,18 +126,32 @@ static void PlaceFromStartFile() {
     PlacePlayerAt(position, heading, 0);
 }
 
+constexpr int32_t CHASE_PLAYER_BEHIND = 1500;
+
 // The chase's two start records; a record that cannot be read leaves that car at the origin.
+// A chase being recorded for the first time has none yet: its lead car starts where the
+// mission starts the player, and the player's car a little behind it.
 static void PlaceFromChaseFiles(int32_t leaderModel, int32_t playerModel) {
+    const bool fresh = ChaseRecording && MissionState.StartPositionSet;
+    const int32_t* start = fresh ? MissionState.StartPosition : Origin;
+    const int32_t heading = fresh ? MissionState.StartHeading : START_HEADING;
     char name[CHASE_NAME_LENGTH + 32];
     std::snprintf(name, sizeof name, "ReplayData\\Chase\\%s.LEADER", ChaseName);
     if (!ReadCarRecordFile(name, &Cars[LEAD_CAR])) {
-        CAR_STATE* lead = ResetCarBody(&Cars[LEAD_CAR], Origin);
-        lead->heading = START_HEADING;
+        CAR_STATE* lead = ResetCarBody(&Cars[LEAD_CAR], start);
+        lead->heading = heading;
         SyncCarBody(lead, 0);
     }
     Cars[LEAD_CAR].model = uint8_t(leaderModel);
     std::snprintf(name, sizeof name, "ReplayData\\Chase\\%s.PLAYER", ChaseName);
-    if (!ReadCarRecordFile(name, &Cars[PLAYER_CAR])) PlacePlayerAt(Origin, START_HEADING, playerModel);
+    if (!ReadCarRecordFile(name, &Cars[PLAYER_CAR])) {
+        int32_t behind[3] = {start[0], start[1], start[2]};
+        if (fresh) {
+            behind[0] -= int32_t(int64_t(CHASE_PLAYER_BEHIND) * FixedSine(heading) >> 12);
+            behind[2] -= int32_t(int64_t(CHASE_PLAYER_BEHIND) * FixedSine(heading + 1024) >> 12);
+        }
+        PlacePlayerAt(fresh ? behind : Origin, heading, playerModel);
+    }
     Cars[PLAYER_CAR].model = uint8_t(playerModel);
 }
 

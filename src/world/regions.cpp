@@ -1,5 +1,6 @@
 // Streaming the map regions around the focus: which four regions are resident, unpacking one
 // into its slot, and the camera's and the focus's map positions.
+#include "interface/recording.h"
 #include "world/regions.h"
 
 #include "Engine/3dfx/screen.h"
@@ -196,7 +197,7 @@ int32_t WorldToCell(const float position[3]) {
 
 static int GetFocusCar() {
     const bool ownCar = TrainingGame && TrainingMode == TRAINING_MODE_OWN_CAR;
-    return ChasePlayback && !ownCar ? LEAD_CAR : PLAYER_CAR;
+    return (ChasePlayback || ChaseRecording) && !ownCar ? LEAD_CAR : PLAYER_CAR;
 }
 
 static void UpdateMapPositions() {

@@ -131,6 +131,33 @@ TEST_F(DirectorFileTest, OldCameraChunksAndForeignChunksAreReadAndTheFileStopsAf
     EXPECT_EQ(GetReplayLength(), 900);
 }
 
+// Ids and order in a file are not trusted: the list is sorted, renumbered, one camera per frame,
+// so that deleting the camera in force deletes that camera.
+TEST_F(DirectorFileTest, CamerasReadWithBadIdsAndOrderAreSortedAndRenumbered) {
+    const struct {
+        int32_t type, id, startFrame;
+    } stored[] = {{0, 7, 400}, {16, 7, 2}, {17, -3, 150}, {2, 1, 150}};
+    std::string records;
+    for (const auto& r : stored) {
+        DIRECTOR_CAMERA camera{};
+        camera.type = r.type;
+        camera.id = r.id;
+        camera.startFrame = r.startFrame;
+        records += std::string(reinterpret_cast<const char*>(&camera), sizeof camera);
+    }
+    WriteBytes("ids.cams", Group(Chunk("RCAM", 2, Word(4) + records)));
+    ASSERT_EQ(LoadDirector("ids.cams"), 1);
+    EXPECT_EQ(Frames(), (std::vector<int32_t>{2, 150, 400}));
+    EXPECT_EQ(FindCameraAtFrame(150)->type, 17) << "the first of two sharing a frame is kept";
+    EXPECT_NE(ReadBytes("debug.log").find("cameras sharing a start frame were dropped"), std::string::npos);
+    DIRECTOR_CAMERA* inForce = CameraForFrame(200);
+    ASSERT_NE(inForce, nullptr);
+    DeleteCamera(inForce->id);
+    EXPECT_EQ(Frames(), (std::vector<int32_t>{2, 400}));
+    EXPECT_EQ(GetCamera(0)->type, 16);
+    EXPECT_EQ(GetCamera(1)->type, 0);
+}
+
 struct DAMAGED {
     const char* name;
     std::string bytes;

@@ -98,6 +98,7 @@ TEST_F(DirectorIconsTest, DisabledIconsArePassedOverAndADisabledFirstIconContinu
 }
 
 TEST_F(DirectorIconsTest, IconsAreFoundOnlyInTheTableInForce) {
+    SetReplayLength(500);
     ASSERT_NE(FindDirectorIcon(9), nullptr);
     EXPECT_EQ(FindDirectorIcon(0), nullptr);
     EXPECT_EQ(FindDirectorIcon(32), nullptr);
@@ -188,6 +189,7 @@ TEST_F(DirectorIconsTest, ChoosingIconsChangesModesAndOpensSubmenus) {
 }
 
 TEST_F(DirectorIconsTest, TheMenuModesShowTheTimelineAndTheEditModesReadHeldKeys) {
+    SetReplayLength(500);
     const struct {
         int mode;
         uint32_t timeline, menuKeys;

@@ -433,7 +433,7 @@ TEST_F(PauseMenuTest, ContinueInADemoMissionHandsTheDemoBackToTheDirector) {
     OpenAndWait();
     Hit(KEY_RETURN);
     EXPECT_EQ(DirectorState.words[DIRECTOR_MODE_WORD], 15u);
-    EXPECT_EQ(PauseRequest, 1) << "the director, not the menu, ends the pause";
+    EXPECT_EQ(PauseRequest, 0) << "the demo's director mode ends the pause";
 }
 
 TEST_F(PauseMenuTest, LeavingThePauseInAFrontEndGameSavesTheOptions) {

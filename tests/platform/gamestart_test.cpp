@@ -11,6 +11,7 @@
 #include "frontend/credits.h"
 #include "frontend/rungame.h"
 #include "interface/recording.h"
+#include "interface/DirectorStorage.h"
 #include "platform/file.h"
 #include "platform/game_fixture.h"
 #include "platform/gamestart.h"
@@ -192,6 +193,7 @@ TEST_F(StartTest, TheDirectorModeFollowsWhatIsPlayed) {
         CreditsActive = c.credits;
         GameMode = c.gameMode;
         WatchingSavedReplay = c.savedReplay;
+        SetReplayLength(1000);  // a replay that has frames to watch
         RecordedSteps.clear();
         StartGame();
         EXPECT_EQ(KeepSteps(RecordedSteps, {c.mode}).size(), 1u);
