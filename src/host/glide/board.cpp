@@ -33,6 +33,7 @@ const Resolution* FindResolution(GrEnum code) {
 }
 
 void CloseScreen(Board& board) {
+    raster::DropQueued();
     if (!board.open) return;
     board.open = false;
     board.screen = Screen{};
@@ -145,20 +146,22 @@ FxU32 grSstScreenHeight() {
     return board.open ? FxU32(board.screen.height) : 0;
 }
 
-// Drawing is finished when the call that draws returns.
-void grSstIdle() {}
+void DrawQueued(Board& board) { raster::DrawQueued(&board.counters); }
+
+void grSstIdle() { DrawQueued(GetBoard()); }
 
 void grBufferClear(GrColor_t colour, GrAlpha_t, FxU16 depth) {
     Board& board = GetBoard();
     if (!board.open) return;
     const raster::State& state = board.state;
-    raster::Fill(DrawTarget(board), state.clip, To565(ToArgb(board, colour)), depth, state.colourWrite,
-                 state.depthWrite);
+    raster::QueueFill(DrawTarget(board), state.clip, To565(ToArgb(board, colour)), depth, state.colourWrite,
+                      state.depthWrite);
 }
 
 void grBufferSwap(int) {
     Board& board = GetBoard();
     if (!board.open) return;
+    DrawQueued(board);
     Screen& screen = board.screen;
     // The buffers take turns: the back becomes the front, and the next back is the one that
     // has gone longest without being shown.
@@ -176,6 +179,7 @@ FxBool grLfbLock(GrEnum type, GrEnum buffer, GrEnum writeMode, GrEnum, FxBool, G
     if (!board.open || !info || info->size < int32_t(kSmallest)) return FXFALSE;
     uint16_t* pixels = BufferOf(board, buffer);
     if (!pixels) return FXFALSE;
+    DrawQueued(board);
     // The pointer is the buffer itself: only writes in its own format can go through it.
     const bool colourBuffer = buffer != GR_BUFFER_AUXBUFFER;
     if (colourBuffer && (type & kLfbWriteBit) && writeMode != GR_LFBWRITEMODE_565 && writeMode != kLfbWriteModeAny)
@@ -200,6 +204,7 @@ void grLfbConstantDepth(FxU16 depth) { GetBoard().lfbConstantDepth = depth; }
 
 void grSstPerfStats(GrSstPerfStats_t* stats) {
     if (!stats) return;
+    DrawQueued(GetBoard());
     const raster::Counters& counters = GetBoard().counters;
     stats->pixelsIn = counters.pixelsIn;
     stats->chromaFail = 0;
@@ -208,6 +213,9 @@ void grSstPerfStats(GrSstPerfStats_t* stats) {
     stats->pixelsOut = counters.pixelsOut;
 }
 
-void grSstResetPerfStats() { GetBoard().counters = {}; }
+void grSstResetPerfStats() {
+    DrawQueued(GetBoard());
+    GetBoard().counters = {};
+}
 
 }  // namespace host::glide

@@ -8,35 +8,8 @@
 #include "raster.h"
 #include "spans.h"
 
-#if defined(__SSE__)
-#include <xmmintrin.h>
-#endif
-
 namespace host::raster {
 namespace {
-
-// The game runs with rounding toward zero; every result here must not depend on that, so the
-// drawing entry points switch to the standard mode (round to nearest, no flush to zero) for
-// the duration of the call and back. The work itself is in functions that are never inlined,
-// so that no arithmetic is moved across the switch.
-class StandardFloatMode {
-public:
-#if defined(__SSE__)
-    StandardFloatMode() : saved_(_mm_getcsr()) {
-        constexpr unsigned kRounding = 0x6000, kFlushToZero = 0x8000, kDenormalsAreZero = 0x0040;
-        const unsigned wanted = saved_ & ~(kRounding | kFlushToZero | kDenormalsAreZero);
-        changed_ = wanted != saved_;
-        if (changed_) _mm_setcsr(wanted);
-    }
-    ~StandardFloatMode() {
-        if (changed_) _mm_setcsr(saved_);
-    }
-
-private:
-    unsigned saved_;
-    bool changed_;
-#endif
-};
 
 // Fixed-point coordinates keep the edge arithmetic in 64 bits up to this distance off screen
 // (see Edge); farther vertices are clipped away first.
@@ -135,8 +108,8 @@ bool IsCulled(Cull cull, const Vertex& a, const Vertex& b, const Vertex& c) {
 }
 
 // A triangle whose vertices all lie within the guard band.
-void RasterizeTriangle(const Target& target, const Pipeline& pipeline, const Rect& clip, const Vertex& a,
-                       const Vertex& b, const Vertex& c, Counters& counters) {
+void RasterizeTriangle(const Target& target, const Pipeline& pipeline, const Rect& clip, const Rows& rows,
+                       const Vertex& a, const Vertex& b, const Vertex& c, Counters& counters) {
     const Vertex* v[3] = {&a, &b, &c};
     Point p[3];
     for (int i = 0; i < 3; ++i)
@@ -151,9 +124,9 @@ void RasterizeTriangle(const Target& target, const Pipeline& pipeline, const Rec
     if (cross == 0) return;
     const bool middleOnLeft = cross < 0;
 
-    const int64_t rowTop = std::max<int64_t>(FirstCentreAtOrAfter(p[0].y), clip.y0);
+    const int64_t rowTop = std::max<int64_t>(FirstCentreAtOrAfter(p[0].y), std::max(clip.y0, rows.low));
     const int64_t rowMiddle = FirstCentreAtOrAfter(p[1].y);
-    const int64_t rowEnd = std::min<int64_t>(FirstCentreAtOrAfter(p[2].y), clip.y1);
+    const int64_t rowEnd = std::min<int64_t>(FirstCentreAtOrAfter(p[2].y), std::min(clip.y1, rows.high));
     if (rowTop >= rowEnd) return;
 
     // Plane equations of the attributes, relative to the top vertex.
@@ -243,8 +216,8 @@ int ClipPolygon(const ClipVertex* in, int count, ClipVertex* out, int axis, doub
 // A triangle reaching beyond the guard band: clipped to the clip rectangle (screen-space
 // clipping is exact for attributes that are linear in screen space, as all of ours are), then
 // drawn as a fan.
-void ClipAndRasterize(const Target& target, const Pipeline& pipeline, const Rect& clip, const Vertex& a,
-                      const Vertex& b, const Vertex& c, Counters& counters) {
+void ClipAndRasterize(const Target& target, const Pipeline& pipeline, const Rect& clip, const Rows& rows,
+                      const Vertex& a, const Vertex& b, const Vertex& c, Counters& counters) {
     // Each of the four passes adds at most one vertex.
     ClipVertex first[8], second[8];
     first[0] = ToClipVertex(a);
@@ -258,21 +231,25 @@ void ClipAndRasterize(const Target& target, const Pipeline& pipeline, const Rect
     if (count < 3) return;
     const Vertex pivot = ToVertex(first[0]);
     for (int i = 1; i + 1 < count; ++i)
-        RasterizeTriangle(target, pipeline, clip, pivot, ToVertex(first[i]), ToVertex(first[i + 1]), counters);
+        RasterizeTriangle(target, pipeline, clip, rows, pivot, ToVertex(first[i]), ToVertex(first[i + 1]), counters);
 }
 
-[[gnu::noinline]] void DrawTriangleNow(const Target& target, const Pipeline& pipeline, const Vertex& a,
-                                       const Vertex& b, const Vertex& c, Counters& counters) {
+}  // namespace
+
+[[gnu::noinline]] void DrawTriangleRows(const Target& target, const Pipeline& pipeline, const Rows& rows,
+                                        const Vertex& a, const Vertex& b, const Vertex& c, Counters& counters) {
     if (!pipeline.span || !IsUsable(target)) return;
     if (!IsFinitePosition(a) || !IsFinitePosition(b) || !IsFinitePosition(c)) return;
     if (IsCulled(pipeline.state.cull, a, b, c)) return;
     const Rect clip = EffectiveClip(target, pipeline.state);
     if (clip.x0 >= clip.x1 || clip.y0 >= clip.y1) return;
     if (InsideGuardBand(a) && InsideGuardBand(b) && InsideGuardBand(c))
-        RasterizeTriangle(target, pipeline, clip, a, b, c, counters);
+        RasterizeTriangle(target, pipeline, clip, rows, a, b, c, counters);
     else
-        ClipAndRasterize(target, pipeline, clip, a, b, c, counters);
+        ClipAndRasterize(target, pipeline, clip, rows, a, b, c, counters);
 }
+
+namespace {
 
 void DrawPixel(const Target& target, const Pipeline& pipeline, int x, int y, const double* values,
                Counters& counters) {
@@ -282,8 +259,10 @@ void DrawPixel(const Target& target, const Pipeline& pipeline, int x, int y, con
                   ToAttributes(values), zero, counters);
 }
 
-[[gnu::noinline]] void DrawLineNow(const Target& target, const Pipeline& pipeline, const Vertex& a, const Vertex& b,
-                                   Counters& counters) {
+}  // namespace
+
+[[gnu::noinline]] void DrawLineRows(const Target& target, const Pipeline& pipeline, const Rows& rows, const Vertex& a,
+                                    const Vertex& b, Counters& counters) {
     if (!pipeline.span || !IsUsable(target)) return;
     if (!IsFinitePosition(a) || !IsFinitePosition(b)) return;
     const Rect clip = EffectiveClip(target, pipeline.state);
@@ -309,6 +288,8 @@ void DrawPixel(const Target& target, const Pipeline& pipeline, int x, int y, con
         const double minor = std::floor(minor0 + t * (minor1 - minor0));
         if (!(minor >= minorLow && minor < minorHigh)) continue;
         for (int k = 0; k < kAttributes; ++k) at[k] = start[k] + t * (end[k] - start[k]);
+        const int row = xMajor ? int(minor) : major;
+        if (row < rows.low || row >= rows.high) continue;
         if (xMajor)
             DrawPixel(target, pipeline, major, int(minor), at, counters);
         else
@@ -316,44 +297,48 @@ void DrawPixel(const Target& target, const Pipeline& pipeline, int x, int y, con
     }
 }
 
-[[gnu::noinline]] void DrawPointNow(const Target& target, const Pipeline& pipeline, const Vertex& v,
-                                    Counters& counters) {
+[[gnu::noinline]] void DrawPointRows(const Target& target, const Pipeline& pipeline, const Rows& rows, const Vertex& v,
+                                     Counters& counters) {
     if (!pipeline.span || !IsUsable(target) || !IsFinitePosition(v)) return;
     const Rect clip = EffectiveClip(target, pipeline.state);
     const double x = std::floor(double(v.x)), y = std::floor(double(v.y));
     if (!(x >= clip.x0 && x < clip.x1 && y >= clip.y0 && y < clip.y1)) return;
+    if (!(y >= rows.low && y < rows.high)) return;
     double values[kAttributes];
     LoadAttributes(v, values);
     DrawPixel(target, pipeline, int(x), int(y), values, counters);
 }
 
-}  // namespace
-
 void DrawTriangle(const Target& target, const Pipeline& pipeline, const Vertex& a, const Vertex& b, const Vertex& c,
                   Counters* counters) {
     StandardFloatMode mode;
     Counters ignored;
-    DrawTriangleNow(target, pipeline, a, b, c, counters ? *counters : ignored);
+    DrawTriangleRows(target, pipeline, kAllRows, a, b, c, counters ? *counters : ignored);
 }
 
 void DrawLine(const Target& target, const Pipeline& pipeline, const Vertex& a, const Vertex& b, Counters* counters) {
     StandardFloatMode mode;
     Counters ignored;
-    DrawLineNow(target, pipeline, a, b, counters ? *counters : ignored);
+    DrawLineRows(target, pipeline, kAllRows, a, b, counters ? *counters : ignored);
 }
 
 void DrawPoint(const Target& target, const Pipeline& pipeline, const Vertex& v, Counters* counters) {
     StandardFloatMode mode;
     Counters ignored;
-    DrawPointNow(target, pipeline, v, counters ? *counters : ignored);
+    DrawPointRows(target, pipeline, kAllRows, v, counters ? *counters : ignored);
 }
 
 void Fill(const Target& target, Rect rect, uint16_t colour, uint16_t depth, bool writeColour, bool writeDepth) {
+    FillRows(target, kAllRows, rect, colour, depth, writeColour, writeDepth);
+}
+
+void FillRows(const Target& target, const Rows& rows, Rect rect, uint16_t colour, uint16_t depth, bool writeColour,
+              bool writeDepth) {
     if (!IsUsable(target)) return;
     rect.x0 = std::max(rect.x0, 0);
-    rect.y0 = std::max(rect.y0, 0);
+    rect.y0 = std::max({rect.y0, 0, rows.low});
     rect.x1 = std::min(rect.x1, target.width);
-    rect.y1 = std::min(rect.y1, target.height);
+    rect.y1 = std::min({rect.y1, target.height, rows.high});
     if (rect.x0 >= rect.x1 || rect.y0 >= rect.y1) return;
     const size_t width = size_t(rect.x1 - rect.x0);
     for (int y = rect.y0; y < rect.y1; ++y) {

@@ -5,6 +5,7 @@
 // 0..255 scales by (f + f / 128) / 256, so that 255 is exactly one.
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstring>
 #include <utility>
@@ -18,8 +19,6 @@
 namespace host::raster {
 namespace {
 
-enum class Sampling : uint8_t { None, Palette8, Palette8Bilinear, Argb1555, Argb1555Bilinear };
-enum class ColourPath : uint8_t { Iterated, Texture, Modulate, General };
 enum class BlendPath : uint8_t { Replace, Add, Translucent, General };
 
 constexpr int kBlendPaths = 4;
@@ -425,13 +424,17 @@ BlendPath ChooseBlendPath(const State& state) {
     return BlendPath::General;
 }
 
+SpanLoops chosenLoops = SpanLoops::Avx2;
+
 // What an 8-bit texture shows before any palette is given.
 const uint32_t kBlackPalette[256] = {};
 
 }  // namespace
 
 Pipeline Prepare(const State& state) {
+    static std::atomic<uint64_t> serials{0};
     Pipeline p;
+    p.serial = ++serials;
     p.state = state;
     p.constant[0] = int((state.constant >> 16) & 0xff);
     p.constant[1] = int((state.constant >> 8) & 0xff);
@@ -467,9 +470,26 @@ Pipeline Prepare(const State& state) {
     p.needsW = state.depth == DepthSource::W || state.fog || p.texels;
     p.depthTest = state.depth != DepthSource::None && state.depthTest != Compare::Always;
     p.depthWrite = state.depth != DepthSource::None && state.depthWrite;
-    const int shape = ShapeIndex(ChooseSampling(p), colourPath);
-    p.span = kSpans[size_t(TableIndex(shape, state.fog, ChooseBlendPath(state)))];
+    const Sampling sampling = ChooseSampling(p);
+    const BlendPath blend = ChooseBlendPath(state);
+    p.scalarSpan = kSpans[size_t(TableIndex(ShapeIndex(sampling, colourPath), state.fog, blend))];
+    SpanFunction vector = nullptr;
+    const SpanLoops loops = std::min(chosenLoops, GetBestSpanLoops());
+    if (loops == SpanLoops::Avx2) vector = ChooseAvx2Span(p, sampling, colourPath, blend == BlendPath::Replace);
+    if (loops == SpanLoops::Sse2) vector = ChooseSse2Span(p, sampling, colourPath, blend == BlendPath::Replace);
+    p.span = vector ? vector : p.scalarSpan;
     return p;
 }
+
+SpanLoops GetBestSpanLoops() {
+#if defined(__x86_64__)
+    static const SpanLoops best = __builtin_cpu_supports("avx2") ? SpanLoops::Avx2 : SpanLoops::Sse2;
+    return best;
+#else
+    return SpanLoops::Scalar;
+#endif
+}
+
+void SetSpanLoops(SpanLoops loops) { chosenLoops = loops; }
 
 }  // namespace host::raster

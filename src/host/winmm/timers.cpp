@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -180,6 +181,15 @@ MMRESULT timeKillEvent(UINT timerId) {
 DWORD timeGetTime() {
     const auto sinceStart = Clock::now().time_since_epoch();
     return DWORD(std::chrono::duration_cast<std::chrono::milliseconds>(sinceStart).count());
+}
+
+void SleepUntilTime(DWORD time) {
+    const auto now = Clock::now();
+    const auto nowMs = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch());
+    // The difference of two wrapping counts; a time behind the clock is already met.
+    const int32_t ahead = int32_t(time - DWORD(nowMs.count()));
+    if (ahead <= 0) return;
+    std::this_thread::sleep_until(Clock::time_point(nowMs + std::chrono::milliseconds(std::min(ahead, 1000))));
 }
 
 int IsOneTickPerFrame() {

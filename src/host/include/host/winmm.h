@@ -25,6 +25,9 @@ MMRESULT timeKillEvent(UINT timerId);
 
 // Milliseconds of the monotonic clock, wrapping at 2^32.
 DWORD timeGetTime();
+// Sleeps until timeGetTime() reaches the time (at most a second ahead), so that a loop waiting
+// for the clock costs no processor time; at once when the time has come.
+void SleepUntilTime(DWORD time);
 
 // 1 when VARNIX_TICK_PER_FRAME=1, for headless runs of scripted input: the game loop still waits
 // for a tick to fall due, but a frame that took longer than a tick runs one tick all the same, so

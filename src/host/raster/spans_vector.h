@@ -1,0 +1,261 @@
+// The eight-pixel loops, written once in the compiler's vector types and compiled twice, for
+// SSE2 (spans_sse2.cpp) and for AVX2 (spans_avx2.cpp). They give the bits of the pixel-by-pixel
+// loop in spans.cpp: the attributes are stepped pixel by pixel in the same order (float sums
+// depend on it), and every later step is the same IEEE operation or the same integer formula,
+// lane by lane. Two 8-bit channels share a 32-bit lane (0x00XX00YY) where they are weighed,
+// since no product of a channel and a weight of at most 256 reaches the next channel.
+//
+// Covered: point or bilinear sampling of either texture format, the texel alone or modulated by
+// the iterated colour, no fog, no blend, the source alpha unused, and a depth test that is
+// absent, less or less-or-equal on either depth source.
+#include <cstring>
+
+#include "spans.h"
+
+namespace host::raster::VECTOR_NAMESPACE {
+namespace {
+
+#define VECTOR(bytes) __attribute__((vector_size(bytes)))
+typedef float F8 VECTOR(32);
+typedef int32_t I8 VECTOR(32);
+typedef uint32_t U8 VECTOR(32);
+typedef uint16_t U16x16 VECTOR(32);
+typedef uint16_t U16x8 VECTOR(16);
+#undef VECTOR
+
+constexpr int kLanes = 8;
+
+enum class DepthTest : uint8_t { None, Less, LessEqual };
+
+RASTER_INLINE F8 Load(const float* from) {
+    F8 v;
+    std::memcpy(&v, from, sizeof v);
+    return v;
+}
+
+// The first lanes of a row's end: the lanes beyond read as 0 and are not written.
+RASTER_INLINE I8 Load16(const uint16_t* from, int lanes) {
+    U16x8 v = {};
+    std::memcpy(&v, from, sizeof(uint16_t) * size_t(lanes));
+    return __builtin_convertvector(v, I8);
+}
+
+RASTER_INLINE void Store16(uint16_t* to, I8 value, int lanes) {
+    const U16x8 v = __builtin_convertvector(value, U16x8);
+    std::memcpy(to, &v, sizeof(uint16_t) * size_t(lanes));
+}
+
+// As Clamp in spans.cpp: NaN gives the lower bound.
+RASTER_INLINE F8 ClampVector(F8 x, float low, float high) {
+    x = x > low ? x : low;
+    return x < high ? x : high;
+}
+
+RASTER_INLINE I8 Truncate(F8 x) { return __builtin_convertvector(x, I8); }
+
+RASTER_INLINE bool AnyLane(I8 mask) {
+    uint64_t q[4];
+    std::memcpy(q, &mask, sizeof q);
+    return (q[0] | q[1] | q[2] | q[3]) != 0;
+}
+
+// Channel pairs (0x00XX00YY) weighed: (a * (256 - w) + b * w) >> 8 in each 16-bit half; the
+// weights come doubled (w | w << 16).
+RASTER_INLINE U8 LerpPairs(U8 a, U8 b, U8 weight, U8 inverse) {
+    const U16x16 sum = (U16x16)a * (U16x16)inverse + (U16x16)b * (U16x16)weight;
+    return (U8)(sum >> 8);
+}
+
+RASTER_INLINE U8 Doubled(I8 x) { return (U8)(x | (x << 16)); }
+
+RASTER_INLINE I8 Expand5(I8 x) { return (x << 3) | (x >> 2); }
+
+// 0xAARRGGBB of eight texels.
+template <Sampling S>
+RASTER_INLINE U8 Fetch(const Pipeline& p, I8 index) {
+    U8 out;
+    if constexpr (S == Sampling::Palette8 || S == Sampling::Palette8Bilinear) {
+#pragma GCC unroll 8
+        for (int k = 0; k < kLanes; ++k) out[k] = p.palette[p.texels[index[k]]];
+        return (out & 0xffffff) | 0xff000000u;
+    } else {
+        I8 word;
+#pragma GCC unroll 8
+        for (int k = 0; k < kLanes; ++k) {
+            const uint8_t* texel = p.texels + 2 * index[k];
+            word[k] = int(unsigned(texel[0]) | (unsigned(texel[1]) << 8));
+        }
+        const I8 alpha = (word & 0x8000) != 0;  // -1 or 0
+        const I8 colour = (Expand5((word >> 10) & 31) << 16) | (Expand5((word >> 5) & 31) << 8) | Expand5(word & 31);
+        return (U8)((alpha & int(0xff000000u)) | colour);
+    }
+}
+
+RASTER_INLINE I8 ToSubTexel(F8 x) {
+    constexpr float kLimit = 1073741824.0f;
+    return Truncate(ClampVector(x * 256.0f, -kLimit, kLimit));
+}
+
+// The texels of eight pixels as channel pairs: red and blue, alpha and green.
+template <Sampling S>
+RASTER_INLINE void Sample(const Pipeline& p, F8 s, F8 t, F8 w, U8& rb, U8& ag) {
+    I8 u = ToSubTexel(s * w);
+    I8 v = ToSubTexel(t * w);
+    if constexpr (S == Sampling::Palette8 || S == Sampling::Argb1555) {
+        const U8 c = Fetch<S>(p, (((v >> 8) & p.heightMask) << p.widthLog2) | ((u >> 8) & p.widthMask));
+        rb = c & 0x00ff00ff;
+        ag = (c >> 8) & 0x00ff00ff;
+    } else {
+        u -= 128;
+        v -= 128;
+        const I8 u0 = (u >> 8) & p.widthMask, u1 = (u0 + 1) & p.widthMask;
+        const I8 row0 = ((v >> 8) & p.heightMask) << p.widthLog2;
+        const I8 row1 = (((v >> 8) + 1) & p.heightMask) << p.widthLog2;
+        const U8 fu = Doubled(u & 0xff), fv = Doubled(v & 0xff);
+        const U8 gu = Doubled(256 - (u & 0xff)), gv = Doubled(256 - (v & 0xff));
+        const U8 a = Fetch<S>(p, row0 | u0), b = Fetch<S>(p, row0 | u1);
+        const U8 c = Fetch<S>(p, row1 | u0), d = Fetch<S>(p, row1 | u1);
+        const unsigned m = 0x00ff00ff;
+        rb = LerpPairs(LerpPairs(a & m, b & m, fu, gu), LerpPairs(c & m, d & m, fu, gu), fv, gv);
+        ag = LerpPairs(LerpPairs((a >> 8) & m, (b >> 8) & m, fu, gu), LerpPairs((c >> 8) & m, (d >> 8) & m, fu, gu),
+                       fv, gv);
+    }
+}
+
+RASTER_INLINE I8 Scale(I8 f) { return f + (f >> 7); }
+
+RASTER_INLINE I8 ToChannel(F8 x) { return Truncate(ClampVector(x, 0.0f, 255.0f)); }
+
+// The W depth of eight w (w is never NaN here: it is 1 over a positive oow).
+RASTER_INLINE I8 WDepth(F8 w) {
+    I8 z = (I8)((U8)w >> 11) - (127 << 12);
+    z = w < 1.0f ? 0 : z;
+    return w < 65536.0f ? z : 0xffff;
+}
+
+template <DepthTest T>
+RASTER_INLINE I8 DepthPasses(I8 z, I8 stored) {
+    if constexpr (T == DepthTest::Less) return z < stored;
+    if constexpr (T == DepthTest::LessEqual) return z <= stored;
+    (void)stored;
+    return z >= 0;  // z is never negative
+}
+
+struct Steps {
+    float oow, sow, tow, z, r, g, b;
+};
+
+template <Sampling S, ColourPath C, DepthSource D, DepthTest T>
+void VectorSpan(const Pipeline& p, uint16_t* colour, uint16_t* depth, int count, Attributes at,
+                const Attributes& step, Counters& counters) {
+    if (D != DepthSource::None && !depth) {
+        p.scalarSpan(p, colour, depth, count, at, step, counters);
+        return;
+    }
+    const bool depthWrite = D != DepthSource::None && p.depthWrite;
+    const bool colourWrite = p.state.colourWrite;
+    const int bias = p.state.depthBias;
+    const I8 laneIndex = {0, 1, 2, 3, 4, 5, 6, 7};
+    I8 failedLanes = {}, writtenLanes = {};
+    // Lanes past the end of the row compute on zeros and are masked off.
+    alignas(32) float oow[kLanes] = {}, sow[kLanes] = {}, tow[kLanes] = {}, zs[kLanes] = {};
+    alignas(32) float r[kLanes] = {}, g[kLanes] = {}, b[kLanes] = {};
+    for (int i = 0; i < count; i += kLanes) {
+        const int lanes = count - i < kLanes ? count - i : kLanes;
+        const I8 active = laneIndex < lanes;
+        // Stepped one pixel after another, as the pixel loop does, for the same sums.
+        for (int k = 0; k < lanes; ++k) {
+            oow[k] = at.oow, at.oow += step.oow;
+            sow[k] = at.sow, at.sow += step.sow;
+            tow[k] = at.tow, at.tow += step.tow;
+            if constexpr (D == DepthSource::Z) zs[k] = at.z, at.z += step.z;
+            if constexpr (C == ColourPath::Modulate) {
+                r[k] = at.r, at.r += step.r;
+                g[k] = at.g, at.g += step.g;
+                b[k] = at.b, at.b += step.b;
+            }
+        }
+        I8 pass = active;
+        I8 z = {};
+        F8 w = {};
+        if constexpr (D == DepthSource::Z) {
+            z = Truncate(ClampVector(Load(zs), 0.0f, 65535.0f));
+        } else {
+            const F8 o = Load(oow);
+            w = 1.0f / (o > kSmallestOow ? o : kSmallestOow);
+            if constexpr (D == DepthSource::W) z = WDepth(w);
+        }
+        if constexpr (D != DepthSource::None) {
+            z += bias;
+            z = z < 0 ? 0 : z;
+            z = z > 0xffff ? 0xffff : z;
+            if constexpr (T != DepthTest::None) {
+                pass &= DepthPasses<T>(z, Load16(depth + i, lanes));
+                failedLanes += (pass + 1) & active;  // 1 where it failed
+                if (!AnyLane(pass)) continue;
+            }
+        }
+        if constexpr (D == DepthSource::Z) {
+            const F8 o = Load(oow);
+            w = 1.0f / (o > kSmallestOow ? o : kSmallestOow);
+        }
+        U8 rb, ag;
+        Sample<S>(p, Load(sow), Load(tow), w, rb, ag);
+        if constexpr (C == ColourPath::Modulate) {
+            const U8 scaleRb = (U8)((Scale(ToChannel(Load(r))) << 16) | Scale(ToChannel(Load(b))));
+            const U8 scaleG = (U8)Scale(ToChannel(Load(g)));
+            rb = (U8)(((U16x16)rb * (U16x16)scaleRb + 128) >> 8);
+            ag = (U8)(((U16x16)ag * (U16x16)scaleG + 128) >> 8);
+        }
+        const I8 red = (I8)(rb >> 16) & 0xff, green = (I8)ag & 0xff, blue = (I8)rb & 0xff;
+        const I8 pixel = ((red & 0xf8) << 8) | ((green & 0xfc) << 3) | (blue >> 3);
+        if (colourWrite) Store16(colour + i, pass ? pixel : Load16(colour + i, lanes), lanes);
+        if (depthWrite) Store16(depth + i, pass ? z : Load16(depth + i, lanes), lanes);
+        writtenLanes -= pass;
+    }
+    uint32_t failed = 0, written = 0;
+    for (int k = 0; k < kLanes; ++k) failed += uint32_t(failedLanes[k]), written += uint32_t(writtenLanes[k]);
+    counters.pixelsIn += uint32_t(count);
+    counters.depthFailed += failed;
+    counters.pixelsOut += written;
+}
+
+template <Sampling S, ColourPath C, DepthSource D>
+SpanFunction ChooseTest(const Pipeline& p) {
+    if (!p.depthTest) return &VectorSpan<S, C, D, DepthTest::None>;
+    if (p.state.depthTest == Compare::Less) return &VectorSpan<S, C, D, DepthTest::Less>;
+    if (p.state.depthTest == Compare::LessEqual) return &VectorSpan<S, C, D, DepthTest::LessEqual>;
+    return nullptr;
+}
+
+template <Sampling S, ColourPath C>
+SpanFunction ChooseDepth(const Pipeline& p) {
+    switch (p.state.depth) {
+    case DepthSource::None: return &VectorSpan<S, C, DepthSource::None, DepthTest::None>;
+    case DepthSource::W: return ChooseTest<S, C, DepthSource::W>(p);
+    case DepthSource::Z: return ChooseTest<S, C, DepthSource::Z>(p);
+    }
+    return nullptr;
+}
+
+template <Sampling S>
+SpanFunction ChooseColour(const Pipeline& p, ColourPath colour) {
+    if (colour == ColourPath::Texture) return ChooseDepth<S, ColourPath::Texture>(p);
+    if (colour == ColourPath::Modulate) return ChooseDepth<S, ColourPath::Modulate>(p);
+    return nullptr;
+}
+
+SpanFunction ChooseVectorSpan(const Pipeline& p, Sampling sampling, ColourPath colour, bool blendReplaces) {
+    if (!blendReplaces || p.state.fog || p.needsAlpha || !p.scalarSpan) return nullptr;
+    switch (sampling) {
+    case Sampling::None: return nullptr;
+    case Sampling::Palette8: return ChooseColour<Sampling::Palette8>(p, colour);
+    case Sampling::Palette8Bilinear: return ChooseColour<Sampling::Palette8Bilinear>(p, colour);
+    case Sampling::Argb1555: return ChooseColour<Sampling::Argb1555>(p, colour);
+    case Sampling::Argb1555Bilinear: return ChooseColour<Sampling::Argb1555Bilinear>(p, colour);
+    }
+    return nullptr;
+}
+
+}  // namespace
+}  // namespace host::raster::VECTOR_NAMESPACE
