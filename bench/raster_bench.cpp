@@ -64,6 +64,7 @@ void FullScreen(benchmark::State& bench) {
     const int width = int(bench.range(0)), height = int(bench.range(1));
     const auto filter = bench.range(2) ? raster::Filter::Bilinear : raster::Filter::Point;
     const int stages = int(bench.range(3));
+    raster::SetSpanLoops(raster::SpanLoops(bench.range(4)));
     Page page;
     Screen screen(width, height);
     raster::State state = GameState(page, width, height, filter);
@@ -80,15 +81,21 @@ void FullScreen(benchmark::State& bench) {
         benchmark::ClobberMemory();
     }
     bench.SetItemsProcessed(int64_t(counters.pixelsIn));
+    raster::SetSpanLoops(raster::SpanLoops::Avx2);
 }
+// The last argument chooses the pixel loops: 0 one pixel at a time, 1 SSE2, 2 AVX2 where the
+// state has such loops.
 BENCHMARK(FullScreen)
-    ->ArgNames({"width", "height", "bilinear", "stages"})
-    ->Args({640, 480, 0, 2})
-    ->Args({640, 480, 1, 2})
-    ->Args({1600, 1200, 0, 2})
-    ->Args({1600, 1200, 1, 2})
-    ->Args({640, 480, 0, 0})
-    ->Args({640, 480, 0, 1});
+    ->ArgNames({"width", "height", "bilinear", "stages", "loops"})
+    ->Args({640, 480, 0, 2, 2})
+    ->Args({640, 480, 1, 2, 2})
+    ->Args({1600, 1200, 0, 2, 2})
+    ->Args({1600, 1200, 1, 2, 2})
+    ->Args({640, 480, 0, 0, 2})
+    ->Args({640, 480, 1, 0, 0})
+    ->Args({640, 480, 1, 0, 1})
+    ->Args({640, 480, 1, 0, 2})
+    ->Args({640, 480, 0, 1, 2});
 
 // Small triangles (legs of 4 pixels: 8 pixels each) at sub-pixel positions over a 640 x 480
 // screen.

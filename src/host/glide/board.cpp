@@ -2,9 +2,14 @@
 // frame-buffer locks and the pixel counters.
 #include <algorithm>
 #include <cstddef>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
+#include "../raster/record.h"
 #include "../win32/internal.h"
+#include "host/host.h"
 #include "internal.h"
 
 namespace host::glide {
@@ -62,6 +67,33 @@ uint16_t* BufferOf(Board& board, GrEnum buffer) {
     case GR_BUFFER_AUXBUFFER: return screen.depth.empty() ? nullptr : screen.depth.data();
     default: return nullptr;
     }
+}
+
+// VARNIX_RECORD_FRAME=F (2 or more): the drawing of presented frame F, counted as VARNIX_SHOTS
+// counts, is recorded to "frame_F.vxr" for the frame benchmark; 0 when not asked.
+int GetRecordedFrame() {
+    static const int frame = [] {
+        const char* value = std::getenv("VARNIX_RECORD_FRAME");
+        if (!value) return 0;
+        char* end = nullptr;
+        const long number = std::strtol(value, &end, 10);
+        if (end == value || *end != '\0' || number < 2 || number > 1000000000L) {
+            std::fprintf(stderr, "VARNIX_RECORD_FRAME: not a frame of 2 or more: %s\n", value);
+            return 0;
+        }
+        return int(number);
+    }();
+    return frame;
+}
+
+// Between presenting frame F - 1 and F, what is drawn is frame F's.
+void RecordFrames(int presenting) {
+    const int wanted = GetRecordedFrame();
+    if (wanted == 0) return;
+    const std::string path = "frame_" + std::to_string(wanted) + ".vxr";
+    if (presenting == wanted && raster::IsRecording() && !raster::StopRecording())
+        std::fprintf(stderr, "VARNIX_RECORD_FRAME: cannot write %s\n", path.c_str());
+    if (presenting == wanted - 1) raster::StartRecording(path);
 }
 
 }  // namespace
@@ -162,6 +194,7 @@ void grBufferSwap(int) {
     Board& board = GetBoard();
     if (!board.open) return;
     DrawQueued(board);
+    RecordFrames(GetPresentedFrameCount() + 1);
     Screen& screen = board.screen;
     // The buffers take turns: the back becomes the front, and the next back is the one that
     // has gone longest without being shown.

@@ -8,12 +8,11 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstdlib>
-#include <cstdio>
-#include <chrono>
 #include <mutex>
 #include <thread>
 #include <vector>
 
+#include "record.h"
 #include "spans.h"
 
 namespace host::raster {
@@ -24,7 +23,7 @@ constexpr int kMostThreads = 64;
 // A queue this short is drawn by the caller alone: waking the pool costs more.
 constexpr size_t kShortestShared = 16;
 
-enum class Kind : uint8_t { Triangle, Line, Point, Fill };
+using Kind = RecordedKind;
 
 struct Command {
     Kind kind;
@@ -173,6 +172,23 @@ Pool pool;
 int wantedThreads = 0;
 int startedThreads = 0;
 
+void RecordQueue() {
+    BeginRecordedBatch();
+    for (const Command& command : queue.commands) {
+        RecordedDraw draw;
+        draw.kind = command.kind;
+        draw.width = command.target.width;
+        draw.height = command.target.height;
+        std::copy(command.v, command.v + 3, draw.v);
+        draw.rect = command.rect;
+        draw.colour = command.colour;
+        draw.depth = command.depth;
+        draw.writeColour = command.writeColour;
+        draw.writeDepth = command.writeDepth;
+        RecordDraw(draw, &queue.pipelines[command.pipeline]);
+    }
+}
+
 int ChooseThreads() {
     if (wantedThreads > 0) return wantedThreads;
     if (const char* value = std::getenv("VARNIX_RASTER_THREADS")) {
@@ -222,11 +238,7 @@ void QueueFill(const Target& target, Rect rect, uint16_t colour, uint16_t depth,
 
 void DrawQueued(Counters* counters) {
     if (queue.commands.empty()) return;
-    static double total = 0; static int flushes = 0;
-    auto t0 = std::chrono::steady_clock::now();
-    struct Report { ~Report() { if (std::getenv("RASTER_DEBUG")) fprintf(stderr, "flush time %.3f s in %d\n", total, flushes); } };
-    static Report report;
-    struct Add { std::chrono::steady_clock::time_point t0; ~Add() { total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(); ++flushes; } } add{t0};
+    if (IsRecording()) RecordQueue();
     const int threads = ChooseThreads();
     if (threads != startedThreads) {
         pool.Start(threads);

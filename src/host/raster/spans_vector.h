@@ -27,22 +27,44 @@ constexpr int kLanes = 8;
 
 enum class DepthTest : uint8_t { None, Less, LessEqual };
 
-RASTER_INLINE F8 Load(const float* from) {
-    F8 v;
-    std::memcpy(&v, from, sizeof v);
-    return v;
-}
-
 // The first lanes of a row's end: the lanes beyond read as 0 and are not written.
 RASTER_INLINE I8 Load16(const uint16_t* from, int lanes) {
     U16x8 v = {};
-    std::memcpy(&v, from, sizeof(uint16_t) * size_t(lanes));
+    if (lanes == kLanes)
+        std::memcpy(&v, from, sizeof v);
+    else
+        for (int k = 0; k < lanes; ++k) v[k] = from[k];
     return __builtin_convertvector(v, I8);
 }
 
 RASTER_INLINE void Store16(uint16_t* to, I8 value, int lanes) {
     const U16x8 v = __builtin_convertvector(value, U16x8);
-    std::memcpy(to, &v, sizeof(uint16_t) * size_t(lanes));
+    if (lanes == kLanes)
+        std::memcpy(to, &v, sizeof v);
+    else
+        for (int k = 0; k < lanes; ++k) to[k] = v[k];
+}
+
+// Eight pixels' attributes, one vector per pixel, turned into one vector per attribute.
+struct Columns {
+    F8 oow, sow, tow, z, r, g, b;
+};
+
+RASTER_INLINE Columns Transpose(const F8* p) {
+    const I8 low = {0, 8, 1, 9, 4, 12, 5, 13}, high = {2, 10, 3, 11, 6, 14, 7, 15};
+    const I8 even = {0, 1, 8, 9, 4, 5, 12, 13}, odd = {2, 3, 10, 11, 6, 7, 14, 15};
+    const I8 front = {0, 1, 2, 3, 8, 9, 10, 11}, back = {4, 5, 6, 7, 12, 13, 14, 15};
+    const F8 t0 = __builtin_shuffle(p[0], p[1], low), t1 = __builtin_shuffle(p[0], p[1], high);
+    const F8 t2 = __builtin_shuffle(p[2], p[3], low), t3 = __builtin_shuffle(p[2], p[3], high);
+    const F8 t4 = __builtin_shuffle(p[4], p[5], low), t5 = __builtin_shuffle(p[4], p[5], high);
+    const F8 t6 = __builtin_shuffle(p[6], p[7], low), t7 = __builtin_shuffle(p[6], p[7], high);
+    const F8 u0 = __builtin_shuffle(t0, t2, even), u1 = __builtin_shuffle(t0, t2, odd);
+    const F8 u2 = __builtin_shuffle(t1, t3, even), u3 = __builtin_shuffle(t1, t3, odd);
+    const F8 u4 = __builtin_shuffle(t4, t6, even), u5 = __builtin_shuffle(t4, t6, odd);
+    const F8 u6 = __builtin_shuffle(t5, t7, even), u7 = __builtin_shuffle(t5, t7, odd);
+    return {__builtin_shuffle(u0, u4, front), __builtin_shuffle(u1, u5, front), __builtin_shuffle(u2, u6, front),
+            __builtin_shuffle(u3, u7, front), __builtin_shuffle(u0, u4, back),  __builtin_shuffle(u1, u5, back),
+            __builtin_shuffle(u2, u6, back)};
 }
 
 // As Clamp in spans.cpp: NaN gives the lower bound.
@@ -157,31 +179,31 @@ void VectorSpan(const Pipeline& p, uint16_t* colour, uint16_t* depth, int count,
     const int bias = p.state.depthBias;
     const I8 laneIndex = {0, 1, 2, 3, 4, 5, 6, 7};
     I8 failedLanes = {}, writtenLanes = {};
-    // Lanes past the end of the row compute on zeros and are masked off.
-    alignas(32) float oow[kLanes] = {}, sow[kLanes] = {}, tow[kLanes] = {}, zs[kLanes] = {};
-    alignas(32) float r[kLanes] = {}, g[kLanes] = {}, b[kLanes] = {};
+    // Every attribute is stepped one pixel after another, as the pixel loop does, for the same
+    // sums; lanes past the end of the row repeat the last pixel and are masked off.
+    F8 attributes = {at.oow, at.sow, at.tow, at.z, at.r, at.g, at.b, at.a};
+    const F8 steps = {step.oow, step.sow, step.tow, step.z, step.r, step.g, step.b, step.a};
     for (int i = 0; i < count; i += kLanes) {
         const int lanes = count - i < kLanes ? count - i : kLanes;
         const I8 active = laneIndex < lanes;
-        // Stepped one pixel after another, as the pixel loop does, for the same sums.
-        for (int k = 0; k < lanes; ++k) {
-            oow[k] = at.oow, at.oow += step.oow;
-            sow[k] = at.sow, at.sow += step.sow;
-            tow[k] = at.tow, at.tow += step.tow;
-            if constexpr (D == DepthSource::Z) zs[k] = at.z, at.z += step.z;
-            if constexpr (C == ColourPath::Modulate) {
-                r[k] = at.r, at.r += step.r;
-                g[k] = at.g, at.g += step.g;
-                b[k] = at.b, at.b += step.b;
+        F8 pixels[kLanes];
+        if (lanes == kLanes) {
+#pragma GCC unroll 8
+            for (int k = 0; k < kLanes; ++k) pixels[k] = attributes, attributes += steps;
+        } else {
+            for (int k = 0; k < kLanes; ++k) {
+                pixels[k] = attributes;
+                if (k + 1 < lanes) attributes += steps;
             }
         }
+        const Columns columns = Transpose(pixels);
         I8 pass = active;
         I8 z = {};
         F8 w = {};
         if constexpr (D == DepthSource::Z) {
-            z = Truncate(ClampVector(Load(zs), 0.0f, 65535.0f));
+            z = Truncate(ClampVector(columns.z, 0.0f, 65535.0f));
         } else {
-            const F8 o = Load(oow);
+            const F8 o = columns.oow;
             w = 1.0f / (o > kSmallestOow ? o : kSmallestOow);
             if constexpr (D == DepthSource::W) z = WDepth(w);
         }
@@ -196,14 +218,14 @@ void VectorSpan(const Pipeline& p, uint16_t* colour, uint16_t* depth, int count,
             }
         }
         if constexpr (D == DepthSource::Z) {
-            const F8 o = Load(oow);
+            const F8 o = columns.oow;
             w = 1.0f / (o > kSmallestOow ? o : kSmallestOow);
         }
         U8 rb, ag;
-        Sample<S>(p, Load(sow), Load(tow), w, rb, ag);
+        Sample<S>(p, columns.sow, columns.tow, w, rb, ag);
         if constexpr (C == ColourPath::Modulate) {
-            const U8 scaleRb = (U8)((Scale(ToChannel(Load(r))) << 16) | Scale(ToChannel(Load(b))));
-            const U8 scaleG = (U8)Scale(ToChannel(Load(g)));
+            const U8 scaleRb = (U8)((Scale(ToChannel(columns.r)) << 16) | Scale(ToChannel(columns.b)));
+            const U8 scaleG = (U8)Scale(ToChannel(columns.g));
             rb = (U8)(((U16x16)rb * (U16x16)scaleRb + 128) >> 8);
             ag = (U8)(((U16x16)ag * (U16x16)scaleG + 128) >> 8);
         }
