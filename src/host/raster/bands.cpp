@@ -36,9 +36,11 @@ struct Command {
     Vertex v[3];
 };
 
+// Each band keeps the indices of the commands that reach it, so that it reads only those.
 struct Queue {
     std::vector<Pipeline> pipelines;
     std::vector<Command> commands;
+    std::vector<std::vector<uint32_t>> bins;  // by band
     int rowsHigh = 0;  // the tallest target queued
 };
 
@@ -64,6 +66,12 @@ uint32_t KeepPipeline(const Pipeline& pipeline) {
 
 void Push(Command& command, const Target& target) {
     queue.rowsHigh = std::max(queue.rowsHigh, target.height);
+    const int bands = (target.height + kBandRows - 1) / kBandRows;
+    if (int(queue.bins.size()) < bands) queue.bins.resize(size_t(bands));
+    const int first = std::max(command.rowLow, 0) / kBandRows;
+    const int last = std::min((std::max(command.rowHigh, 1) - 1) / kBandRows, bands - 1);
+    const uint32_t index = uint32_t(queue.commands.size());
+    for (int band = first; band <= last; ++band) queue.bins[size_t(band)].push_back(index);
     queue.commands.push_back(command);
 }
 
@@ -95,8 +103,7 @@ void DrawCommand(const Command& command, const Rows& rows, Counters& counters) {
 [[gnu::noinline]] void DrawBand(int band, Counters& counters) {
     StandardFloatMode mode;
     const Rows rows = {band * kBandRows, (band + 1) * kBandRows};
-    for (const Command& command : queue.commands)
-        if (command.rowHigh > rows.low && command.rowLow < rows.high) DrawCommand(command, rows, counters);
+    for (uint32_t index : queue.bins[size_t(band)]) DrawCommand(queue.commands[index], rows, counters);
 }
 
 // The pool: the caller and the workers take bands from one counter until none is left. Each
@@ -257,6 +264,7 @@ void DrawQueued(Counters* counters) {
 }
 
 void DropQueued() {
+    for (std::vector<uint32_t>& bin : queue.bins) bin.clear();
     queue.commands.clear();
     queue.pipelines.clear();
     queue.rowsHigh = 0;
