@@ -14,7 +14,6 @@
 #include <ctime>
 #include <fstream>
 #include <iterator>
-#include <thread>
 
 #include "replay.h"
 
@@ -120,7 +119,9 @@ int main(int argc, char** argv) {
 
     Picture ours, oursThreaded;
     const Timing one = ReplayOurs(recording, 1, repeats, ours);
-    const int threads = int(std::max(1u, std::thread::hardware_concurrency()));
+    // VARNIX_RASTER_THREADS chooses the pool's size, as in the game.
+    host::raster::SetDrawThreads(0);
+    const int threads = host::raster::GetDrawThreads();
     const Timing all = ReplayOurs(recording, threads, repeats, oursThreaded);
     PrintTiming("ours, 1 thread", one);
     char name[64];

@@ -1,5 +1,6 @@
 // The recorded frame through our rasterizer's queue, as the Glide stand-in draws it.
 #include <algorithm>
+#include <cstdio>
 
 #include "replay.h"
 
@@ -39,8 +40,14 @@ Timing ReplayOurs(const raster::Recording& recording, int threads, int repeats, 
                 break;
             }
         }
-        raster::DrawQueued(nullptr);
-        if (r < 0) continue;
+        raster::Counters counters;
+        raster::DrawQueued(&counters);
+        if (r < 0) {
+            if (threads == 1)
+                std::printf("pixels: %u in, %u failed the depth test, %u the alpha test, %u written\n", counters.pixelsIn,
+                            counters.depthFailed, counters.alphaFailed, counters.pixelsOut);
+            continue;
+        }
         total.cpuSeconds += ProcessSeconds() - cpu;
         total.wallSeconds += WallSeconds() - wall;
     }

@@ -44,8 +44,10 @@ struct Case {
     raster::Compare test;
     bool depthWrite, colourWrite;
     int16_t bias;
-    bool fog = false;           // states beside the covered ones: the choice must fall back
+    bool fog = false;  // a state beside the covered ones: the choice must fall back
     bool alphaTest = false;
+    bool translucent = false;
+    int alphaSource = 0;  // 0 the texture, 1 the texture inverted, 2 iterated, 3 constant
 };
 
 raster::State StateOf(const Case& c, const Scene& scene) {
@@ -54,8 +56,15 @@ raster::State StateOf(const Case& c, const Scene& scene) {
     s.colour = {raster::CombineFunction::ScaleOther,
                 c.modulate ? raster::CombineFactor::Local : raster::CombineFactor::One,
                 raster::CombineSource::Iterated, raster::CombineSource::Texture, false};
+    const raster::CombineSource sources[] = {raster::CombineSource::Texture, raster::CombineSource::Texture,
+                                             raster::CombineSource::Iterated, raster::CombineSource::Constant};
     s.alpha = {raster::CombineFunction::ScaleOther, raster::CombineFactor::One, raster::CombineSource::Iterated,
-               raster::CombineSource::Texture, false};
+               sources[c.alphaSource], c.alphaSource == 1};
+    s.constant = 0x9a000000;
+    if (c.translucent) {
+        s.source = raster::BlendFactor::SourceAlpha;
+        s.destination = raster::BlendFactor::OneMinusSourceAlpha;
+    }
     const bool eight = c.format == raster::TextureFormat::Palette8;
     s.texture = {eight ? scene.palette8.data() : scene.argb1555.data(), c.format, uint8_t(eight ? 6 : 5),
                  uint8_t(eight ? 5 : 4)};
@@ -69,7 +78,7 @@ raster::State StateOf(const Case& c, const Scene& scene) {
     s.fog = c.fog;
     for (int i = 0; i < raster::kFogTableSize; ++i) s.fogTable[i] = uint8_t(i * 4);
     s.fogColour = 0x336699;
-    if (c.alphaTest) s.alphaTest = raster::Compare::Greater;
+    if (c.alphaTest) s.alphaTest = raster::Compare::Greater, s.alphaReference = 100;
     return s;
 }
 
@@ -83,13 +92,15 @@ raster::Vertex RandomVertex(uint32_t& seed) {
 struct Result {
     std::vector<uint16_t> colour, depth;
     raster::Counters counters;
+    bool vectorLoop;  // the state got a loop of its own, not the pixel loop
 };
 
 Result Draw(const raster::State& state, raster::SpanLoops loops) {
     raster::SetSpanLoops(loops);
     const raster::Pipeline pipeline = raster::Prepare(state);
     raster::SetSpanLoops(raster::SpanLoops::Avx2);
-    Result result{std::vector<uint16_t>(kWidth * kHeight), std::vector<uint16_t>(kWidth * kHeight), {}};
+    Result result{std::vector<uint16_t>(kWidth * kHeight), std::vector<uint16_t>(kWidth * kHeight), {},
+                  pipeline.span != pipeline.scalarSpan};
     uint32_t seed = 99;
     for (uint16_t& d : result.depth) d = uint16_t(Next(seed));
     for (uint16_t& c : result.colour) c = uint16_t(Next(seed));
@@ -118,6 +129,10 @@ TEST(RasterVector, EveryLoopGivesTheBitsOfThePixelLoop) {
         {"palette bilinear modulate W >= (pixel loop)", TextureFormat::Palette8, Filter::Bilinear, true, DepthSource::W, Compare::GreaterEqual, true, true, 0},
         {"palette bilinear modulate W <= fogged", TextureFormat::Palette8, Filter::Bilinear, true, DepthSource::W, Compare::LessEqual, true, true, 0, true},
         {"1555 point texture W <= alpha tested", TextureFormat::Argb1555, Filter::Point, false, DepthSource::W, Compare::LessEqual, true, true, 0, false, true},
+        {"1555 bilinear modulate W <= inverted alpha tested", TextureFormat::Argb1555, Filter::Bilinear, true, DepthSource::W, Compare::LessEqual, true, true, 0, false, true, false, 1},
+        {"1555 bilinear modulate W <= translucent", TextureFormat::Argb1555, Filter::Bilinear, true, DepthSource::W, Compare::LessEqual, false, true, 0, false, false, true},
+        {"palette point texture Z < translucent by iterated alpha, tested", TextureFormat::Palette8, Filter::Point, false, DepthSource::Z, Compare::Less, true, true, 0, false, true, true, 2},
+        {"palette bilinear modulate no depth translucent by constant", TextureFormat::Palette8, Filter::Bilinear, true, DepthSource::None, Compare::Always, false, true, 0, false, false, true, 3},
     };
     const Scene scene;
     for (const Case& c : cases) {
@@ -131,6 +146,7 @@ TEST(RasterVector, EveryLoopGivesTheBitsOfThePixelLoop) {
             if (loops > raster::GetBestSpanLoops()) continue;
             const Result vector = Draw(state, loops);
             const std::string name = std::string(c.name) + (loops == raster::SpanLoops::Sse2 ? " SSE2" : " AVX2");
+            EXPECT_EQ(vector.vectorLoop, !c.fog && c.test != raster::Compare::GreaterEqual) << name;
             EXPECT_EQ(vector.colour, scalar.colour) << name;
             EXPECT_EQ(vector.depth, scalar.depth) << name;
             EXPECT_EQ(vector.counters.pixelsIn, scalar.counters.pixelsIn) << name;

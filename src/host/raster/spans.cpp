@@ -19,7 +19,6 @@
 namespace host::raster {
 namespace {
 
-enum class BlendPath : uint8_t { Replace, Add, Translucent, General };
 
 constexpr int kBlendPaths = 4;
 
@@ -475,8 +474,8 @@ Pipeline Prepare(const State& state) {
     p.scalarSpan = kSpans[size_t(TableIndex(ShapeIndex(sampling, colourPath), state.fog, blend))];
     SpanFunction vector = nullptr;
     const SpanLoops loops = std::min(chosenLoops, GetBestSpanLoops());
-    if (loops == SpanLoops::Avx2) vector = ChooseAvx2Span(p, sampling, colourPath, blend == BlendPath::Replace);
-    if (loops == SpanLoops::Sse2) vector = ChooseSse2Span(p, sampling, colourPath, blend == BlendPath::Replace);
+    if (loops == SpanLoops::Avx2) vector = ChooseAvx2Span(p, sampling, colourPath, blend);
+    if (loops == SpanLoops::Sse2) vector = ChooseSse2Span(p, sampling, colourPath, blend);
     p.span = vector ? vector : p.scalarSpan;
     return p;
 }

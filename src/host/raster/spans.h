@@ -59,12 +59,13 @@ void FillRows(const Target& target, const Rows& rows, Rect rect, uint16_t colour
 
 enum class Sampling : uint8_t { None, Palette8, Palette8Bilinear, Argb1555, Argb1555Bilinear };
 enum class ColourPath : uint8_t { Iterated, Texture, Modulate, General };
+enum class BlendPath : uint8_t { Replace, Add, Translucent, General };
 
 // Loops that take eight pixels at a time for the states drawn most, through SSE2 or AVX2, with
 // the very bits of the pixel-by-pixel loops; null for a state they do not cover. The state's
 // own pixel-by-pixel loop (pipeline.scalarSpan) draws a row that has no depth buffer to test.
-SpanFunction ChooseSse2Span(const Pipeline& pipeline, Sampling sampling, ColourPath colour, bool blendReplaces);
-SpanFunction ChooseAvx2Span(const Pipeline& pipeline, Sampling sampling, ColourPath colour, bool blendReplaces);
+SpanFunction ChooseSse2Span(const Pipeline& pipeline, Sampling sampling, ColourPath colour, BlendPath blend);
+SpanFunction ChooseAvx2Span(const Pipeline& pipeline, Sampling sampling, ColourPath colour, BlendPath blend);
 
 // The smallest oow a pixel divides by: w stays finite, and a non-positive or NaN oow (which
 // only rounding at a vertex with an oow near zero can give) reads as the farthest depth.

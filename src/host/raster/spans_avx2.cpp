@@ -13,8 +13,8 @@
 
 namespace host::raster {
 
-SpanFunction ChooseAvx2Span(const Pipeline& pipeline, Sampling sampling, ColourPath colour, bool blendReplaces) {
-    return avx2::ChooseVectorSpan(pipeline, sampling, colour, blendReplaces);
+SpanFunction ChooseAvx2Span(const Pipeline& pipeline, Sampling sampling, ColourPath colour, BlendPath blend) {
+    return avx2::ChooseVectorSpan(pipeline, sampling, colour, blend);
 }
 
 }  // namespace host::raster

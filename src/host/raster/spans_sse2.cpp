@@ -7,8 +7,8 @@
 
 namespace host::raster {
 
-SpanFunction ChooseSse2Span(const Pipeline& pipeline, Sampling sampling, ColourPath colour, bool blendReplaces) {
-    return sse2::ChooseVectorSpan(pipeline, sampling, colour, blendReplaces);
+SpanFunction ChooseSse2Span(const Pipeline& pipeline, Sampling sampling, ColourPath colour, BlendPath blend) {
+    return sse2::ChooseVectorSpan(pipeline, sampling, colour, blend);
 }
 
 }  // namespace host::raster

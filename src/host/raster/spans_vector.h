@@ -6,8 +6,9 @@
 // since no product of a channel and a weight of at most 256 reaches the next channel.
 //
 // Covered: point or bilinear sampling of either texture format, the texel alone or modulated by
-// the iterated colour, no fog, no blend, the source alpha unused, and a depth test that is
-// absent, less or less-or-equal on either depth source.
+// the iterated colour, an alpha from the texture, the iterated alpha or a constant, any alpha
+// test, no fog, no blend or the translucent one, and a depth test that is absent, less or
+// less-or-equal on either depth source.
 #include <cstring>
 
 #include "spans.h"
@@ -47,7 +48,7 @@ RASTER_INLINE void Store16(uint16_t* to, I8 value, int lanes) {
 
 // Eight pixels' attributes, one vector per pixel, turned into one vector per attribute.
 struct Columns {
-    F8 oow, sow, tow, z, r, g, b;
+    F8 oow, sow, tow, z, r, g, b, a;
 };
 
 RASTER_INLINE Columns Transpose(const F8* p) {
@@ -64,7 +65,7 @@ RASTER_INLINE Columns Transpose(const F8* p) {
     const F8 u6 = __builtin_shuffle(t5, t7, even), u7 = __builtin_shuffle(t5, t7, odd);
     return {__builtin_shuffle(u0, u4, front), __builtin_shuffle(u1, u5, front), __builtin_shuffle(u2, u6, front),
             __builtin_shuffle(u3, u7, front), __builtin_shuffle(u0, u4, back),  __builtin_shuffle(u1, u5, back),
-            __builtin_shuffle(u2, u6, back)};
+            __builtin_shuffle(u2, u6, back),  __builtin_shuffle(u3, u7, back)};
 }
 
 // As Clamp in spans.cpp: NaN gives the lower bound.
@@ -163,11 +164,33 @@ RASTER_INLINE I8 DepthPasses(I8 z, I8 stored) {
     return z >= 0;  // z is never negative
 }
 
-struct Steps {
-    float oow, sow, tow, z, r, g, b;
+RASTER_INLINE I8 Expand6(I8 x) { return (x << 2) | (x >> 4); }
+
+// A compare as three lane masks: where less, equal and greater pass (the enumeration's bits).
+struct CompareMasks {
+    I8 less, equal, greater;
 };
 
-template <Sampling S, ColourPath C, DepthSource D, DepthTest T>
+RASTER_INLINE CompareMasks MasksOf(Compare compare) {
+    const int bits = int(compare);
+    const I8 none = {};
+    return {none - ((bits >> 0) & 1), none - ((bits >> 1) & 1), none - ((bits >> 2) & 1)};
+}
+
+RASTER_INLINE I8 Passes(const CompareMasks& m, I8 value, I8 reference) {
+    return ((value < reference) & m.less) | ((value == reference) & m.equal) | ((value > reference) & m.greater);
+}
+
+// The source alpha of eight pixels, by the pipeline's path (never the general one here).
+RASTER_INLINE I8 SourceAlpha(const Pipeline& p, I8 textureAlpha, F8 iterated) {
+    switch (p.alphaPath) {
+    case AlphaPath::Texture: return textureAlpha ^ p.alphaFlip;
+    case AlphaPath::Iterated: return ToChannel(iterated);
+    default: return I8{} + p.alphaConstant;
+    }
+}
+
+template <Sampling S, ColourPath C, DepthSource D, DepthTest T, bool Translucent>
 void VectorSpan(const Pipeline& p, uint16_t* colour, uint16_t* depth, int count, Attributes at,
                 const Attributes& step, Counters& counters) {
     if (D != DepthSource::None && !depth) {
@@ -177,6 +200,10 @@ void VectorSpan(const Pipeline& p, uint16_t* colour, uint16_t* depth, int count,
     const bool depthWrite = D != DepthSource::None && p.depthWrite;
     const bool colourWrite = p.state.colourWrite;
     const int bias = p.state.depthBias;
+    const bool alphaTest = p.needsAlpha && p.state.alphaTest != Compare::Always;
+    const CompareMasks alphaCompare = MasksOf(p.state.alphaTest);
+    const I8 alphaReference = I8{} + int(p.state.alphaReference);
+    I8 alphaFailedLanes = {};
     const I8 laneIndex = {0, 1, 2, 3, 4, 5, 6, 7};
     I8 failedLanes = {}, writtenLanes = {};
     // Every attribute is stepped one pixel after another, as the pixel loop does, for the same
@@ -223,11 +250,29 @@ void VectorSpan(const Pipeline& p, uint16_t* colour, uint16_t* depth, int count,
         }
         U8 rb, ag;
         Sample<S>(p, columns.sow, columns.tow, w, rb, ag);
+        I8 alpha = {};
+        if (p.needsAlpha) {
+            alpha = SourceAlpha(p, (I8)(ag >> 16) & 0xff, columns.a);
+            if (alphaTest) {
+                const I8 passes = Passes(alphaCompare, alpha, alphaReference);
+                alphaFailedLanes -= pass & ~passes;
+                pass &= passes;
+                if (!AnyLane(pass)) continue;
+            }
+        }
         if constexpr (C == ColourPath::Modulate) {
             const U8 scaleRb = (U8)((Scale(ToChannel(columns.r)) << 16) | Scale(ToChannel(columns.b)));
             const U8 scaleG = (U8)Scale(ToChannel(columns.g));
             rb = (U8)(((U16x16)rb * (U16x16)scaleRb + 128) >> 8);
             ag = (U8)(((U16x16)ag * (U16x16)scaleG + 128) >> 8);
+        }
+        if constexpr (Translucent) {
+            const I8 under = Load16(colour + i, lanes);
+            const I8 a = Scale(alpha), left = 256 - a;
+            const U8 underRb = (U8)((Expand5(under >> 11) << 16) | Expand5(under & 31));
+            const U8 underG = (U8)Expand6((under >> 5) & 63);
+            rb = (U8)(((U16x16)rb * (U16x16)Doubled(a) + (U16x16)underRb * (U16x16)Doubled(left) + 128) >> 8);
+            ag = (U8)(((U16x16)(ag & 0xff) * (U16x16)a + (U16x16)underG * (U16x16)left + 128) >> 8);
         }
         const I8 red = (I8)(rb >> 16) & 0xff, green = (I8)ag & 0xff, blue = (I8)rb & 0xff;
         const I8 pixel = ((red & 0xf8) << 8) | ((green & 0xfc) << 3) | (blue >> 3);
@@ -238,44 +283,54 @@ void VectorSpan(const Pipeline& p, uint16_t* colour, uint16_t* depth, int count,
     uint32_t failed = 0, written = 0;
     for (int k = 0; k < kLanes; ++k) failed += uint32_t(failedLanes[k]), written += uint32_t(writtenLanes[k]);
     counters.pixelsIn += uint32_t(count);
+    uint32_t alphaFailed = 0;
+    for (int k = 0; k < kLanes; ++k) alphaFailed += uint32_t(alphaFailedLanes[k]);
     counters.depthFailed += failed;
+    counters.alphaFailed += alphaFailed;
     counters.pixelsOut += written;
 }
 
-template <Sampling S, ColourPath C, DepthSource D>
+template <Sampling S, ColourPath C, DepthSource D, bool B>
 SpanFunction ChooseTest(const Pipeline& p) {
-    if (!p.depthTest) return &VectorSpan<S, C, D, DepthTest::None>;
-    if (p.state.depthTest == Compare::Less) return &VectorSpan<S, C, D, DepthTest::Less>;
-    if (p.state.depthTest == Compare::LessEqual) return &VectorSpan<S, C, D, DepthTest::LessEqual>;
+    if (!p.depthTest) return &VectorSpan<S, C, D, DepthTest::None, B>;
+    if (p.state.depthTest == Compare::Less) return &VectorSpan<S, C, D, DepthTest::Less, B>;
+    if (p.state.depthTest == Compare::LessEqual) return &VectorSpan<S, C, D, DepthTest::LessEqual, B>;
     return nullptr;
 }
 
-template <Sampling S, ColourPath C>
+template <Sampling S, ColourPath C, bool B>
 SpanFunction ChooseDepth(const Pipeline& p) {
     switch (p.state.depth) {
-    case DepthSource::None: return &VectorSpan<S, C, DepthSource::None, DepthTest::None>;
-    case DepthSource::W: return ChooseTest<S, C, DepthSource::W>(p);
-    case DepthSource::Z: return ChooseTest<S, C, DepthSource::Z>(p);
+    case DepthSource::None: return &VectorSpan<S, C, DepthSource::None, DepthTest::None, B>;
+    case DepthSource::W: return ChooseTest<S, C, DepthSource::W, B>(p);
+    case DepthSource::Z: return ChooseTest<S, C, DepthSource::Z, B>(p);
     }
     return nullptr;
 }
 
-template <Sampling S>
+template <Sampling S, bool B>
 SpanFunction ChooseColour(const Pipeline& p, ColourPath colour) {
-    if (colour == ColourPath::Texture) return ChooseDepth<S, ColourPath::Texture>(p);
-    if (colour == ColourPath::Modulate) return ChooseDepth<S, ColourPath::Modulate>(p);
+    if (colour == ColourPath::Texture) return ChooseDepth<S, ColourPath::Texture, B>(p);
+    if (colour == ColourPath::Modulate) return ChooseDepth<S, ColourPath::Modulate, B>(p);
     return nullptr;
 }
 
-SpanFunction ChooseVectorSpan(const Pipeline& p, Sampling sampling, ColourPath colour, bool blendReplaces) {
-    if (!blendReplaces || p.state.fog || p.needsAlpha || !p.scalarSpan) return nullptr;
+template <bool B>
+SpanFunction ChooseSampling(const Pipeline& p, Sampling sampling, ColourPath colour) {
     switch (sampling) {
     case Sampling::None: return nullptr;
-    case Sampling::Palette8: return ChooseColour<Sampling::Palette8>(p, colour);
-    case Sampling::Palette8Bilinear: return ChooseColour<Sampling::Palette8Bilinear>(p, colour);
-    case Sampling::Argb1555: return ChooseColour<Sampling::Argb1555>(p, colour);
-    case Sampling::Argb1555Bilinear: return ChooseColour<Sampling::Argb1555Bilinear>(p, colour);
+    case Sampling::Palette8: return ChooseColour<Sampling::Palette8, B>(p, colour);
+    case Sampling::Palette8Bilinear: return ChooseColour<Sampling::Palette8Bilinear, B>(p, colour);
+    case Sampling::Argb1555: return ChooseColour<Sampling::Argb1555, B>(p, colour);
+    case Sampling::Argb1555Bilinear: return ChooseColour<Sampling::Argb1555Bilinear, B>(p, colour);
     }
+    return nullptr;
+}
+
+SpanFunction ChooseVectorSpan(const Pipeline& p, Sampling sampling, ColourPath colour, BlendPath blend) {
+    if (p.state.fog || !p.scalarSpan || (p.needsAlpha && p.alphaPath == AlphaPath::General)) return nullptr;
+    if (blend == BlendPath::Replace) return ChooseSampling<false>(p, sampling, colour);
+    if (blend == BlendPath::Translucent) return ChooseSampling<true>(p, sampling, colour);
     return nullptr;
 }
 
