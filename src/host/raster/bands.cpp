@@ -87,6 +87,9 @@ Command Primitive(Kind kind, const Target& target, const Pipeline& pipeline, con
 
 void DrawCommand(const Command& command, const Rows& rows, Counters& counters) {
     const Pipeline& pipeline = queue.pipelines[command.pipeline];
+    // What writes depth other than a triangle's rows leaves the coarse depth to be found again.
+    const bool writesDepth = command.kind == Kind::Fill ? command.writeDepth : pipeline.depthWrite;
+    if (command.kind != Kind::Triangle && writesDepth) rows.coarse->MarkAllWritten();
     switch (command.kind) {
     case Kind::Triangle:
         DrawTriangleRows(command.target, pipeline, rows, command.v[0], command.v[1], command.v[2], counters);
@@ -100,9 +103,10 @@ void DrawCommand(const Command& command, const Rows& rows, Counters& counters) {
     }
 }
 
-[[gnu::noinline]] void DrawBand(int band, Counters& counters) {
+[[gnu::noinline]] void DrawBand(int band, Counters& counters, CoarseDepth& coarse) {
     StandardFloatMode mode;
-    const Rows rows = {band * kBandRows, (band + 1) * kBandRows};
+    coarse.depth = nullptr;  // the buffers may have changed since the last drawing
+    const Rows rows = {band * kBandRows, (band + 1) * kBandRows, &coarse};
     for (uint32_t index : queue.bins[size_t(band)]) DrawCommand(queue.commands[index], rows, counters);
 }
 
@@ -118,9 +122,11 @@ struct Pool {
     std::atomic<int> nextBand{0};
     int bandCount = 0;
     std::vector<Counters> bandCounters;
+    std::vector<CoarseDepth> coarse;  // by band
 
     void TakeBands() {
-        for (int band; (band = nextBand.fetch_add(1)) < bandCount;) DrawBand(band, bandCounters[size_t(band)]);
+        for (int band; (band = nextBand.fetch_add(1)) < bandCount;)
+            DrawBand(band, bandCounters[size_t(band)], coarse[size_t(band)]);
     }
 
     void Work() {
@@ -156,6 +162,7 @@ struct Pool {
     void Run(int bands, bool shared) {
         bandCount = bands;
         bandCounters.assign(size_t(bands), Counters{});
+        if (coarse.size() < size_t(bands)) coarse.resize(size_t(bands));
         nextBand = 0;
         if (!shared || workers.empty()) {
             TakeBands();

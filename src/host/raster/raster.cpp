@@ -107,6 +107,37 @@ bool IsCulled(Cull cull, const Vertex& a, const Vertex& b, const Vertex& c) {
     return cull == Cull::Negative ? area < 0.0 : area > 0.0;
 }
 
+// The least depth a less (or less-or-equal) test can see from a triangle anywhere, or -1 when
+// the coarse test does not apply. The bound allows for the float steps along a row (at most
+// 2^15 of them, each off by half a unit in the last place of values no larger than the
+// vertices' and the step): 2^-8 of the largest value is ample.
+int LeastDepth(const Target& target, const Pipeline& pipeline, const Rows& rows, const double (*values)[kAttributes],
+               const double* ddx) {
+    const State& state = pipeline.state;
+    if (!rows.coarse || !target.depth || !pipeline.depthTest) return -1;
+    if (state.depthTest != Compare::Less && state.depthTest != Compare::LessEqual) return -1;
+    const int k = state.depth == DepthSource::W ? 0 : 3;
+    double most = -HUGE_VAL, least = HUGE_VAL, largest = std::fabs(ddx[k]);
+    for (int i = 0; i < 3; ++i) {
+        most = std::max(most, values[i][k]);
+        least = std::min(least, values[i][k]);
+        largest = std::max(largest, std::fabs(values[i][k]));
+    }
+    if (!std::isfinite(largest) || !std::isfinite(most) || !std::isfinite(least)) return -1;
+    const double margin = std::ldexp(largest, -8);
+    double z;
+    if (state.depth == DepthSource::W) {
+        // The largest oow, rounded up to a float, gives the smallest w and so the least depth.
+        const double bound = std::max(most + margin + 1e-30, double(kSmallestOow));
+        float oow = float(bound);
+        if (double(oow) < bound) oow = std::nextafter(oow, HUGE_VALF);
+        z = WDepth(1.0f / oow);
+    } else {
+        z = std::floor(std::clamp(least - margin - 1.0, 0.0, 65535.0));
+    }
+    return int(std::clamp(z + state.depthBias, 0.0, 65535.0));
+}
+
 // A triangle whose vertices all lie within the guard band.
 void RasterizeTriangle(const Target& target, const Pipeline& pipeline, const Rect& clip, const Rows& rows,
                        const Vertex& a, const Vertex& b, const Vertex& c, Counters& counters) {
@@ -143,6 +174,13 @@ void RasterizeTriangle(const Target& target, const Pipeline& pipeline, const Rec
         ddy[k] = (da2 * d1x - da1 * d2x) * inverseArea;
     }
     const Attributes step = ToAttributes(ddx);
+    const int zLeast = LeastDepth(target, pipeline, rows, values, ddx);
+    if (zLeast >= 0 && !rows.coarse->Covers(target)) rows.coarse->Reset(target, rows.low, rows.high);
+    const bool orEqual = pipeline.state.depthTest == Compare::LessEqual;
+    const bool marksDepth = rows.coarse && target.depth && pipeline.depthWrite;
+    // Under a less (or less-or-equal) test the triangle only lowers depth, so the bounds stay
+    // true while it draws; the tiles it wrote are found again once it is done.
+    int64_t markedStart = INT64_MAX, markedEnd = INT64_MIN;
 
     Edge longEdge(p[0], p[2], rowTop);
     const auto drawRows = [&](Edge& shortEdge, int64_t from, int64_t to) {
@@ -150,8 +188,22 @@ void RasterizeTriangle(const Target& target, const Pipeline& pipeline, const Rec
             const Edge& left = middleOnLeft ? shortEdge : longEdge;
             const Edge& right = middleOnLeft ? longEdge : shortEdge;
             const int64_t start = std::max<int64_t>(left.x, clip.x0);
-            const int64_t end = std::min<int64_t>(right.x, clip.x1);
+            int64_t end = std::min<int64_t>(right.x, clip.x1);
             if (start >= end) continue;
+            // Where the coarse depth shows that every pixel fails, nothing is drawn.
+            if (zLeast >= 0) {
+                const int64_t visible = rows.coarse->VisibleEnd(int(start), int(end), zLeast, orEqual);
+                counters.pixelsIn += uint32_t(end - visible);
+                counters.depthFailed += uint32_t(end - visible);
+                end = visible;
+                if (start >= end) continue;
+            }
+            if (marksDepth && zLeast >= 0) {
+                markedStart = std::min(markedStart, start);
+                markedEnd = std::max(markedEnd, end);
+            } else if (marksDepth) {
+                rows.coarse->MarkWritten(int(start), int(end));
+            }
             const double cx = double(start) + 0.5 - x0, cy = double(row) + 0.5 - y0;
             double at[kAttributes];
             for (int k = 0; k < kAttributes; ++k) at[k] = values[0][k] + ddx[k] * cx + ddy[k] * cy;
@@ -169,6 +221,7 @@ void RasterizeTriangle(const Target& target, const Pipeline& pipeline, const Rec
         Edge lower(p[1], p[2], lowerStart);
         drawRows(lower, lowerStart, rowEnd);
     }
+    if (markedStart < markedEnd) rows.coarse->MarkWritten(int(markedStart), int(markedEnd));
 }
 
 // A vertex of a polygon being clipped: position and attributes in double.

@@ -40,12 +40,80 @@ private:
 #endif
 };
 
+// The coarse depth of a band of rows: for each tile of it (the band's rows, kTileColumns
+// columns) a bound that no stored depth in the tile exceeds, so that a row of a triangle that
+// cannot pass a less (or less-or-equal) test anywhere in a run of tiles is not drawn there at
+// all. A tile's bound is found again from the buffer when drawing may have raised it.
+constexpr int kTileColumns = 16;
+constexpr int kMostTiles = 32768 / kTileColumns;
+
+struct CoarseDepth {
+    const uint16_t* depth = nullptr;  // the buffer the bounds are of
+    int stride = 0, width = 0;
+    int rowLow = 0, rowHigh = 0;  // the band's rows within the buffer
+    uint16_t bound[kMostTiles];
+    bool stale[kMostTiles];
+
+    void Reset(const Target& target, int low, int high) {
+        depth = target.depth;
+        stride = target.stride;
+        width = target.width;
+        rowLow = low < 0 ? 0 : low;
+        rowHigh = high < target.height ? high : target.height;
+        const int tiles = (width + kTileColumns - 1) / kTileColumns;
+        for (int t = 0; t < tiles; ++t) stale[t] = true;
+    }
+    bool Covers(const Target& target) const {
+        return depth == target.depth && stride == target.stride && width == target.width;
+    }
+    uint16_t Bound(int tile) {
+        if (stale[tile]) {
+            const int x0 = tile * kTileColumns, x1 = x0 + kTileColumns < width ? x0 + kTileColumns : width;
+            uint16_t most = 0;
+            if (x1 - x0 == kTileColumns) {
+                uint16_t lanes[kTileColumns] = {};
+                for (int y = rowLow; y < rowHigh; ++y) {
+                    const uint16_t* row = depth + size_t(y) * size_t(stride) + x0;
+                    for (int x = 0; x < kTileColumns; ++x) lanes[x] = row[x] > lanes[x] ? row[x] : lanes[x];
+                }
+                for (uint16_t lane : lanes) most = lane > most ? lane : most;
+            } else {
+                for (int y = rowLow; y < rowHigh; ++y) {
+                    const uint16_t* row = depth + size_t(y) * size_t(stride);
+                    for (int x = x0; x < x1; ++x) most = row[x] > most ? row[x] : most;
+                }
+            }
+            bound[tile] = most;
+            stale[tile] = false;
+        }
+        return bound[tile];
+    }
+    // Where in columns [start, end) a depth of at least zLeast may pass the test: the end of
+    // the last tile that may (start when none may).
+    int VisibleEnd(int start, int end, int zLeast, bool orEqual) {
+        for (int tile = (end - 1) / kTileColumns; tile >= start / kTileColumns; --tile) {
+            const int bound = Bound(tile);
+            if (orEqual ? zLeast <= bound : zLeast < bound) {
+                const int tileEnd = (tile + 1) * kTileColumns;
+                return tileEnd < end ? tileEnd : end;
+            }
+        }
+        return start;
+    }
+    void MarkWritten(int start, int end) {
+        for (int tile = start / kTileColumns; tile <= (end - 1) / kTileColumns; ++tile) stale[tile] = true;
+    }
+    void MarkAllWritten() { MarkWritten(0, width); }
+};
+
 // A window of rows, low <= y < high, that drawing is held to besides its clip rectangle; the
-// rows inside it get the very bytes they get without it.
+// rows inside it get the very bytes they get without it. A band's window brings its coarse
+// depth.
 struct Rows {
     int low, high;
+    CoarseDepth* coarse = nullptr;
 };
-constexpr Rows kAllRows = {INT_MIN, INT_MAX};
+constexpr Rows kAllRows = {INT_MIN, INT_MAX, nullptr};
 
 // The drawing entry points held to a window of rows, in the standard floating-point mode.
 void DrawTriangleRows(const Target& target, const Pipeline& pipeline, const Rows& rows, const Vertex& a,
