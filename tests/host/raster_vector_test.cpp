@@ -47,7 +47,7 @@ struct Case {
     bool fog = false;  // a state beside the covered ones: the choice must fall back
     bool alphaTest = false;
     bool translucent = false;
-    int alphaSource = 0;  // 0 the texture, 1 the texture inverted, 2 iterated, 3 constant
+    int alphaSource = 0;  // 0 the texture, 1 the texture inverted, 2 iterated, 3 constant, 4 texture x iterated
 };
 
 raster::State StateOf(const Case& c, const Scene& scene) {
@@ -59,7 +59,8 @@ raster::State StateOf(const Case& c, const Scene& scene) {
     const raster::CombineSource sources[] = {raster::CombineSource::Texture, raster::CombineSource::Texture,
                                              raster::CombineSource::Iterated, raster::CombineSource::Constant};
     s.alpha = {raster::CombineFunction::ScaleOther, raster::CombineFactor::One, raster::CombineSource::Iterated,
-               sources[c.alphaSource], c.alphaSource == 1};
+               sources[c.alphaSource % 4], c.alphaSource == 1};
+    if (c.alphaSource == 4) s.alpha.factor = raster::CombineFactor::Local, s.alpha.other = raster::CombineSource::Texture;
     s.constant = 0x9a000000;
     if (c.translucent) {
         s.source = raster::BlendFactor::SourceAlpha;
@@ -133,6 +134,7 @@ TEST(RasterVector, EveryLoopGivesTheBitsOfThePixelLoop) {
         {"1555 bilinear modulate W <= translucent", TextureFormat::Argb1555, Filter::Bilinear, true, DepthSource::W, Compare::LessEqual, false, true, 0, false, false, true},
         {"palette point texture Z < translucent by iterated alpha, tested", TextureFormat::Palette8, Filter::Point, false, DepthSource::Z, Compare::Less, true, true, 0, false, true, true, 2},
         {"palette bilinear modulate no depth translucent by constant", TextureFormat::Palette8, Filter::Bilinear, true, DepthSource::None, Compare::Always, false, true, 0, false, false, true, 3},
+        {"1555 bilinear modulate W <= translucent by texture x iterated", TextureFormat::Argb1555, Filter::Bilinear, true, DepthSource::W, Compare::LessEqual, false, true, 0, false, true, true, 4},
     };
     const Scene scene;
     for (const Case& c : cases) {

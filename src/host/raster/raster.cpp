@@ -4,6 +4,7 @@
 // double at the first pixel of each row and stepped in float along it.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "raster.h"
 #include "spans.h"
@@ -81,6 +82,18 @@ void LoadAttributes(const Vertex& v, double* out) {
 Attributes ToAttributes(const double* in) {
     return {float(in[0]), float(in[1]), float(in[2]), float(in[3]),
             float(in[4]), float(in[5]), float(in[6]), float(in[7])};
+}
+
+// A run of one 16-bit value, four at a time: the plain loop is written pixel by pixel.
+void FillPixels(uint16_t* to, size_t count, uint16_t value) {
+    if ((value >> 8) == (value & 0xff)) {
+        std::memset(to, value & 0xff, count * sizeof(uint16_t));
+        return;
+    }
+    const uint64_t four = uint64_t(value) * 0x0001000100010001ull;
+    size_t i = 0;
+    for (; i + 4 <= count; i += 4) std::memcpy(to + i, &four, sizeof four);
+    for (; i < count; ++i) to[i] = value;
 }
 
 bool IsFinitePosition(const Vertex& v) { return std::isfinite(v.x) && std::isfinite(v.y); }
@@ -179,7 +192,7 @@ void RasterizeTriangle(const Target& target, const Pipeline& pipeline, const Rec
     const bool orEqual = pipeline.state.depthTest == Compare::LessEqual;
     const bool marksDepth = rows.coarse && target.depth && pipeline.depthWrite;
     // Under a less (or less-or-equal) test the triangle only lowers depth, so the bounds stay
-    // true while it draws; the tiles it wrote are found again once it is done.
+    // true; the tiles it wrote may be tightened once it is done.
     int64_t markedStart = INT64_MAX, markedEnd = INT64_MIN;
 
     Edge longEdge(p[0], p[2], rowTop);
@@ -221,7 +234,7 @@ void RasterizeTriangle(const Target& target, const Pipeline& pipeline, const Rec
         Edge lower(p[1], p[2], lowerStart);
         drawRows(lower, lowerStart, rowEnd);
     }
-    if (markedStart < markedEnd) rows.coarse->MarkWritten(int(markedStart), int(markedEnd));
+    if (markedStart < markedEnd) rows.coarse->MarkLowered(int(markedStart), int(markedEnd));
 }
 
 // A vertex of a polygon being clipped: position and attributes in double.
@@ -396,8 +409,8 @@ void FillRows(const Target& target, const Rows& rows, Rect rect, uint16_t colour
     const size_t width = size_t(rect.x1 - rect.x0);
     for (int y = rect.y0; y < rect.y1; ++y) {
         const size_t offset = size_t(y) * size_t(target.stride) + size_t(rect.x0);
-        if (writeColour) std::fill_n(target.colour + offset, width, colour);
-        if (writeDepth && target.depth) std::fill_n(target.depth + offset, width, depth);
+        if (writeColour) FillPixels(target.colour + offset, width, colour);
+        if (writeDepth && target.depth) FillPixels(target.depth + offset, width, depth);
     }
 }
 

@@ -192,8 +192,8 @@ struct CombineUnit {
 };
 
 // How the pixel loops find the source alpha: from one input, as a value fixed for the whole
-// primitive, or through the whole unit.
-enum class AlphaPath : uint8_t { Iterated, Texture, Constant, General };
+// primitive, the texture's scaled by the iterated, or through the whole unit.
+enum class AlphaPath : uint8_t { Iterated, Texture, Constant, Modulate, General };
 
 // A blend factor as base + sign x one of (0, source alpha, source colour, destination
 // colour), each scaled to 0..256.

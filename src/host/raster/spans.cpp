@@ -195,6 +195,9 @@ void Span(const Pipeline& p, uint16_t* colour, uint16_t* depth, int count, Attri
             case AlphaPath::Iterated: out.v[3] = iterated.v[3]; break;
             case AlphaPath::Texture: out.v[3] = texel.v[3] ^ p.alphaFlip; break;
             case AlphaPath::Constant: out.v[3] = p.alphaConstant; break;
+            case AlphaPath::Modulate:
+                out.v[3] = ((texel.v[3] * Scale(iterated.v[3]) + 128) >> 8) ^ p.alphaFlip;
+                break;
             case AlphaPath::General: out.v[3] = CombineChannel(p.alphaUnit, 3, inputs); break;
             }
             if (alphaTest && !Passes(state.alphaTest, out.v[3], state.alphaReference)) {
@@ -383,7 +386,8 @@ ColourPath ChooseColourPath(const Combine& combine) {
     return ColourPath::General;
 }
 
-// The alpha one input gives as it is, or the alpha of a unit that reads no varying input.
+// The alpha one input gives as it is, the alpha of a unit that reads no varying input, or the
+// texture's alpha scaled by the iterated one.
 void ChooseAlphaPath(Pipeline& p, const Reads& reads) {
     const Combine& combine = p.state.alpha;
     const CombineUnit& unit = p.alphaUnit;
@@ -401,6 +405,9 @@ void ChooseAlphaPath(Pipeline& p, const Reads& reads) {
         p.alphaPath = AlphaPath::Texture;
     } else if ((plainOther || plainLocal) && source == CombineSource::Iterated && !combine.invert) {
         p.alphaPath = AlphaPath::Iterated;
+    } else if (combine.function == CombineFunction::ScaleOther && combine.factor == CombineFactor::Local &&
+               combine.local == CombineSource::Iterated && combine.other == CombineSource::Texture) {
+        p.alphaPath = AlphaPath::Modulate;
     } else {
         p.alphaPath = AlphaPath::General;
     }

@@ -43,7 +43,9 @@ private:
 // The coarse depth of a band of rows: for each tile of it (the band's rows, kTileColumns
 // columns) a bound that no stored depth in the tile exceeds, so that a row of a triangle that
 // cannot pass a less (or less-or-equal) test anywhere in a run of tiles is not drawn there at
-// all. A tile's bound is found again from the buffer when drawing may have raised it.
+// all. Drawing under such a test only lowers depth, which leaves the bound true but perhaps
+// loose; any other depth write makes it 0xffff. A loose bound is found again from the buffer
+// when it alone would let a row be drawn.
 constexpr int kTileColumns = 16;
 constexpr int kMostTiles = 32768 / kTileColumns;
 
@@ -52,7 +54,7 @@ struct CoarseDepth {
     int stride = 0, width = 0;
     int rowLow = 0, rowHigh = 0;  // the band's rows within the buffer
     uint16_t bound[kMostTiles];
-    bool stale[kMostTiles];
+    bool loose[kMostTiles];
 
     void Reset(const Target& target, int low, int high) {
         depth = target.depth;
@@ -61,13 +63,13 @@ struct CoarseDepth {
         rowLow = low < 0 ? 0 : low;
         rowHigh = high < target.height ? high : target.height;
         const int tiles = (width + kTileColumns - 1) / kTileColumns;
-        for (int t = 0; t < tiles; ++t) stale[t] = true;
+        for (int t = 0; t < tiles; ++t) bound[t] = 0xffff, loose[t] = true;
     }
     bool Covers(const Target& target) const {
         return depth == target.depth && stride == target.stride && width == target.width;
     }
-    uint16_t Bound(int tile) {
-        if (stale[tile]) {
+    uint16_t Tighten(int tile) {
+        if (loose[tile]) {
             const int x0 = tile * kTileColumns, x1 = x0 + kTileColumns < width ? x0 + kTileColumns : width;
             uint16_t most = 0;
             if (x1 - x0 == kTileColumns) {
@@ -84,24 +86,30 @@ struct CoarseDepth {
                 }
             }
             bound[tile] = most;
-            stale[tile] = false;
+            loose[tile] = false;
         }
         return bound[tile];
     }
     // Where in columns [start, end) a depth of at least zLeast may pass the test: the end of
     // the last tile that may (start when none may).
     int VisibleEnd(int start, int end, int zLeast, bool orEqual) {
+        const auto mayPass = [&](int bound) { return orEqual ? zLeast <= bound : zLeast < bound; };
         for (int tile = (end - 1) / kTileColumns; tile >= start / kTileColumns; --tile) {
-            const int bound = Bound(tile);
-            if (orEqual ? zLeast <= bound : zLeast < bound) {
+            if (mayPass(bound[tile]) && mayPass(Tighten(tile))) {
                 const int tileEnd = (tile + 1) * kTileColumns;
                 return tileEnd < end ? tileEnd : end;
             }
         }
         return start;
     }
+    // Depth lowered in columns [start, end).
+    void MarkLowered(int start, int end) {
+        for (int tile = start / kTileColumns; tile <= (end - 1) / kTileColumns; ++tile) loose[tile] = true;
+    }
+    // Depth written in any way.
     void MarkWritten(int start, int end) {
-        for (int tile = start / kTileColumns; tile <= (end - 1) / kTileColumns; ++tile) stale[tile] = true;
+        for (int tile = start / kTileColumns; tile <= (end - 1) / kTileColumns; ++tile)
+            bound[tile] = 0xffff, loose[tile] = true;
     }
     void MarkAllWritten() { MarkWritten(0, width); }
 };

@@ -5,10 +5,10 @@
 // lane by lane. Two 8-bit channels share a 32-bit lane (0x00XX00YY) where they are weighed,
 // since no product of a channel and a weight of at most 256 reaches the next channel.
 //
-// Covered: point or bilinear sampling of either texture format, the texel alone or modulated by
-// the iterated colour, an alpha from the texture, the iterated alpha or a constant, any alpha
-// test, no fog, no blend or the translucent one, and a depth test that is absent, less or
-// less-or-equal on either depth source.
+// Covered: point or bilinear sampling of either texture format; the texel alone or modulated by
+// the iterated colour; an alpha from the texture, the iterated alpha, a constant, or the
+// texture's scaled by the iterated; any alpha test; no fog; no blend or the translucent one;
+// and a depth test that is absent, less or less-or-equal, on either depth source.
 #include <cstring>
 
 #include "spans.h"
@@ -186,6 +186,7 @@ RASTER_INLINE I8 SourceAlpha(const Pipeline& p, I8 textureAlpha, F8 iterated) {
     switch (p.alphaPath) {
     case AlphaPath::Texture: return textureAlpha ^ p.alphaFlip;
     case AlphaPath::Iterated: return ToChannel(iterated);
+    case AlphaPath::Modulate: return ((textureAlpha * Scale(ToChannel(iterated)) + 128) >> 8) ^ p.alphaFlip;
     default: return I8{} + p.alphaConstant;
     }
 }
