@@ -48,6 +48,7 @@ struct Case {
     bool alphaTest = false;
     bool translucent = false;
     int alphaSource = 0;  // 0 the texture, 1 the texture inverted, 2 iterated, 3 constant, 4 texture x iterated
+    raster::BlendFactor source = raster::BlendFactor::One, destination = raster::BlendFactor::Zero;
 };
 
 raster::State StateOf(const Case& c, const Scene& scene) {
@@ -62,6 +63,8 @@ raster::State StateOf(const Case& c, const Scene& scene) {
                sources[c.alphaSource % 4], c.alphaSource == 1};
     if (c.alphaSource == 4) s.alpha.factor = raster::CombineFactor::Local, s.alpha.other = raster::CombineSource::Texture;
     s.constant = 0x9a000000;
+    s.source = c.source;
+    s.destination = c.destination;
     if (c.translucent) {
         s.source = raster::BlendFactor::SourceAlpha;
         s.destination = raster::BlendFactor::OneMinusSourceAlpha;
@@ -134,6 +137,10 @@ TEST(RasterVector, EveryLoopGivesTheBitsOfThePixelLoop) {
         {"1555 bilinear modulate W <= translucent", TextureFormat::Argb1555, Filter::Bilinear, true, DepthSource::W, Compare::LessEqual, false, true, 0, false, false, true},
         {"palette point texture Z < translucent by iterated alpha, tested", TextureFormat::Palette8, Filter::Point, false, DepthSource::Z, Compare::Less, true, true, 0, false, true, true, 2},
         {"palette bilinear modulate no depth translucent by constant", TextureFormat::Palette8, Filter::Bilinear, true, DepthSource::None, Compare::Always, false, true, 0, false, false, true, 3},
+        {"palette bilinear modulate W <= added", TextureFormat::Palette8, Filter::Bilinear, true, DepthSource::W, Compare::LessEqual, false, true, 0, false, false, false, 0, raster::BlendFactor::One, raster::BlendFactor::One},
+        {"palette bilinear modulate W <= by the colour under it", TextureFormat::Palette8, Filter::Bilinear, true, DepthSource::W, Compare::LessEqual, false, true, 0, false, false, false, 0, raster::BlendFactor::DestinationColour, raster::BlendFactor::One},
+        {"1555 point texture W <= over one minus its colour", TextureFormat::Argb1555, Filter::Point, false, DepthSource::W, Compare::LessEqual, false, true, 0, false, false, false, 0, raster::BlendFactor::One, raster::BlendFactor::OneMinusSourceColour},
+        {"1555 bilinear modulate W <= one minus alpha over alpha", TextureFormat::Argb1555, Filter::Bilinear, true, DepthSource::W, Compare::LessEqual, false, true, 0, false, false, false, 0, raster::BlendFactor::OneMinusSourceAlpha, raster::BlendFactor::SourceAlpha},
         {"1555 bilinear modulate W <= translucent by texture x iterated", TextureFormat::Argb1555, Filter::Bilinear, true, DepthSource::W, Compare::LessEqual, false, true, 0, false, true, true, 4},
     };
     const Scene scene;

@@ -7,9 +7,16 @@
 
 #include "spans.h"
 
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#else
 #pragma GCC target("avx2")
+#endif
 #define VECTOR_NAMESPACE avx2
 #include "spans_vector.h"
+#if defined(__clang__)
+#pragma clang attribute pop
+#endif
 
 namespace host::raster {
 

@@ -7,8 +7,7 @@
 //
 // Covered: point or bilinear sampling of either texture format; the texel alone or modulated by
 // the iterated colour; an alpha from the texture, the iterated alpha, a constant, or the
-// texture's scaled by the iterated; any alpha test; no fog; no blend or the translucent one;
-// and a depth test that is absent, less or less-or-equal, on either depth source.
+// texture's scaled by the iterated; any alpha test; no fog; any blend; and a depth test that is absent, less or less-or-equal, on either depth source.
 #include <cstring>
 
 #include "spans.h"
@@ -52,20 +51,24 @@ struct Columns {
 };
 
 RASTER_INLINE Columns Transpose(const F8* p) {
-    const I8 low = {0, 8, 1, 9, 4, 12, 5, 13}, high = {2, 10, 3, 11, 6, 14, 7, 15};
-    const I8 even = {0, 1, 8, 9, 4, 5, 12, 13}, odd = {2, 3, 10, 11, 6, 7, 14, 15};
-    const I8 front = {0, 1, 2, 3, 8, 9, 10, 11}, back = {4, 5, 6, 7, 12, 13, 14, 15};
-    const F8 t0 = __builtin_shuffle(p[0], p[1], low), t1 = __builtin_shuffle(p[0], p[1], high);
-    const F8 t2 = __builtin_shuffle(p[2], p[3], low), t3 = __builtin_shuffle(p[2], p[3], high);
-    const F8 t4 = __builtin_shuffle(p[4], p[5], low), t5 = __builtin_shuffle(p[4], p[5], high);
-    const F8 t6 = __builtin_shuffle(p[6], p[7], low), t7 = __builtin_shuffle(p[6], p[7], high);
-    const F8 u0 = __builtin_shuffle(t0, t2, even), u1 = __builtin_shuffle(t0, t2, odd);
-    const F8 u2 = __builtin_shuffle(t1, t3, even), u3 = __builtin_shuffle(t1, t3, odd);
-    const F8 u4 = __builtin_shuffle(t4, t6, even), u5 = __builtin_shuffle(t4, t6, odd);
-    const F8 u6 = __builtin_shuffle(t5, t7, even), u7 = __builtin_shuffle(t5, t7, odd);
-    return {__builtin_shuffle(u0, u4, front), __builtin_shuffle(u1, u5, front), __builtin_shuffle(u2, u6, front),
-            __builtin_shuffle(u3, u7, front), __builtin_shuffle(u0, u4, back),  __builtin_shuffle(u1, u5, back),
-            __builtin_shuffle(u2, u6, back),  __builtin_shuffle(u3, u7, back)};
+#define LOW(a, b) __builtin_shufflevector(a, b, 0, 8, 1, 9, 4, 12, 5, 13)
+#define HIGH(a, b) __builtin_shufflevector(a, b, 2, 10, 3, 11, 6, 14, 7, 15)
+#define EVEN(a, b) __builtin_shufflevector(a, b, 0, 1, 8, 9, 4, 5, 12, 13)
+#define ODD(a, b) __builtin_shufflevector(a, b, 2, 3, 10, 11, 6, 7, 14, 15)
+#define FRONT(a, b) __builtin_shufflevector(a, b, 0, 1, 2, 3, 8, 9, 10, 11)
+#define BACK(a, b) __builtin_shufflevector(a, b, 4, 5, 6, 7, 12, 13, 14, 15)
+    const F8 t0 = LOW(p[0], p[1]), t1 = HIGH(p[0], p[1]), t2 = LOW(p[2], p[3]), t3 = HIGH(p[2], p[3]);
+    const F8 t4 = LOW(p[4], p[5]), t5 = HIGH(p[4], p[5]), t6 = LOW(p[6], p[7]), t7 = HIGH(p[6], p[7]);
+    const F8 u0 = EVEN(t0, t2), u1 = ODD(t0, t2), u2 = EVEN(t1, t3), u3 = ODD(t1, t3);
+    const F8 u4 = EVEN(t4, t6), u5 = ODD(t4, t6), u6 = EVEN(t5, t7), u7 = ODD(t5, t7);
+    return {FRONT(u0, u4), FRONT(u1, u5), FRONT(u2, u6), FRONT(u3, u7),
+            BACK(u0, u4),  BACK(u1, u5),  BACK(u2, u6),  BACK(u3, u7)};
+#undef LOW
+#undef HIGH
+#undef EVEN
+#undef ODD
+#undef FRONT
+#undef BACK
 }
 
 // As Clamp in spans.cpp: NaN gives the lower bound.
@@ -191,7 +194,27 @@ RASTER_INLINE I8 SourceAlpha(const Pipeline& p, I8 textureAlpha, F8 iterated) {
     }
 }
 
-template <Sampling S, ColourPath C, DepthSource D, DepthTest T, bool Translucent>
+// A blend factor of BlendTerm's kind for one channel: base + sign x (0, source alpha, source
+// or destination channel), each scaled.
+RASTER_INLINE I8 Weigh(const BlendTerm& term, I8 sourceAlpha, I8 source, I8 destination) {
+    I8 value;
+    switch (term.value) {
+    case 0: value = I8{}; break;
+    case 1: value = sourceAlpha; break;
+    case 2: value = Scale(source); break;
+    default: value = Scale(destination); break;
+    }
+    return term.base + (term.sign < 0 ? -value : value);
+}
+
+RASTER_INLINE I8 BlendChannel(const Pipeline& p, I8 sourceAlpha, I8 source, I8 destination) {
+    const I8 sum = source * Weigh(p.sourceTerm, sourceAlpha, source, destination) +
+                   destination * Weigh(p.destinationTerm, sourceAlpha, source, destination) + 128;
+    const I8 shifted = sum >> 8;
+    return shifted < 255 ? shifted : 255;
+}
+
+template <Sampling S, ColourPath C, DepthSource D, DepthTest T, BlendPath B>
 void VectorSpan(const Pipeline& p, uint16_t* colour, uint16_t* depth, int count, Attributes at,
                 const Attributes& step, Counters& counters) {
     if (D != DepthSource::None && !depth) {
@@ -251,7 +274,7 @@ void VectorSpan(const Pipeline& p, uint16_t* colour, uint16_t* depth, int count,
         }
         U8 rb, ag;
         Sample<S>(p, columns.sow, columns.tow, w, rb, ag);
-        I8 alpha = {};
+        I8 alpha = I8{} + 255;
         if (p.needsAlpha) {
             alpha = SourceAlpha(p, (I8)(ag >> 16) & 0xff, columns.a);
             if (alphaTest) {
@@ -267,13 +290,26 @@ void VectorSpan(const Pipeline& p, uint16_t* colour, uint16_t* depth, int count,
             rb = (U8)(((U16x16)rb * (U16x16)scaleRb + 128) >> 8);
             ag = (U8)(((U16x16)ag * (U16x16)scaleG + 128) >> 8);
         }
-        if constexpr (Translucent) {
+        if constexpr (B != BlendPath::Replace) {
             const I8 under = Load16(colour + i, lanes);
-            const I8 a = Scale(alpha), left = 256 - a;
-            const U8 underRb = (U8)((Expand5(under >> 11) << 16) | Expand5(under & 31));
-            const U8 underG = (U8)Expand6((under >> 5) & 63);
-            rb = (U8)(((U16x16)rb * (U16x16)Doubled(a) + (U16x16)underRb * (U16x16)Doubled(left) + 128) >> 8);
-            ag = (U8)(((U16x16)(ag & 0xff) * (U16x16)a + (U16x16)underG * (U16x16)left + 128) >> 8);
+            const I8 underR = Expand5(under >> 11), underG = Expand6((under >> 5) & 63), underB = Expand5(under & 31);
+            if constexpr (B == BlendPath::Add) {
+                const U16x16 sum = (U16x16)rb + (U16x16)(U8)((underR << 16) | underB);
+                rb = (U8)(sum < 255 ? sum : 255);
+                const I8 green = ((I8)ag & 0xff) + underG;
+                ag = (U8)(green < 255 ? green : 255);
+            } else if constexpr (B == BlendPath::Translucent) {
+                const I8 a = Scale(alpha), left = 256 - a;
+                const U8 underRb = (U8)((underR << 16) | underB);
+                rb = (U8)(((U16x16)rb * (U16x16)Doubled(a) + (U16x16)underRb * (U16x16)Doubled(left) + 128) >> 8);
+                ag = (U8)(((U16x16)(ag & 0xff) * (U16x16)a + (U16x16)(U8)underG * (U16x16)left + 128) >> 8);
+            } else {
+                const I8 a = Scale(alpha);
+                const I8 red = BlendChannel(p, a, (I8)(rb >> 16) & 0xff, underR);
+                const I8 blue = BlendChannel(p, a, (I8)rb & 0xff, underB);
+                rb = (U8)((red << 16) | blue);
+                ag = (U8)BlendChannel(p, a, (I8)ag & 0xff, underG);
+            }
         }
         const I8 red = (I8)(rb >> 16) & 0xff, green = (I8)ag & 0xff, blue = (I8)rb & 0xff;
         const I8 pixel = ((red & 0xf8) << 8) | ((green & 0xfc) << 3) | (blue >> 3);
@@ -291,7 +327,7 @@ void VectorSpan(const Pipeline& p, uint16_t* colour, uint16_t* depth, int count,
     counters.pixelsOut += written;
 }
 
-template <Sampling S, ColourPath C, DepthSource D, bool B>
+template <Sampling S, ColourPath C, DepthSource D, BlendPath B>
 SpanFunction ChooseTest(const Pipeline& p) {
     if (!p.depthTest) return &VectorSpan<S, C, D, DepthTest::None, B>;
     if (p.state.depthTest == Compare::Less) return &VectorSpan<S, C, D, DepthTest::Less, B>;
@@ -299,7 +335,7 @@ SpanFunction ChooseTest(const Pipeline& p) {
     return nullptr;
 }
 
-template <Sampling S, ColourPath C, bool B>
+template <Sampling S, ColourPath C, BlendPath B>
 SpanFunction ChooseDepth(const Pipeline& p) {
     switch (p.state.depth) {
     case DepthSource::None: return &VectorSpan<S, C, DepthSource::None, DepthTest::None, B>;
@@ -309,14 +345,14 @@ SpanFunction ChooseDepth(const Pipeline& p) {
     return nullptr;
 }
 
-template <Sampling S, bool B>
+template <Sampling S, BlendPath B>
 SpanFunction ChooseColour(const Pipeline& p, ColourPath colour) {
     if (colour == ColourPath::Texture) return ChooseDepth<S, ColourPath::Texture, B>(p);
     if (colour == ColourPath::Modulate) return ChooseDepth<S, ColourPath::Modulate, B>(p);
     return nullptr;
 }
 
-template <bool B>
+template <BlendPath B>
 SpanFunction ChooseSampling(const Pipeline& p, Sampling sampling, ColourPath colour) {
     switch (sampling) {
     case Sampling::None: return nullptr;
@@ -330,8 +366,12 @@ SpanFunction ChooseSampling(const Pipeline& p, Sampling sampling, ColourPath col
 
 SpanFunction ChooseVectorSpan(const Pipeline& p, Sampling sampling, ColourPath colour, BlendPath blend) {
     if (p.state.fog || !p.scalarSpan || (p.needsAlpha && p.alphaPath == AlphaPath::General)) return nullptr;
-    if (blend == BlendPath::Replace) return ChooseSampling<false>(p, sampling, colour);
-    if (blend == BlendPath::Translucent) return ChooseSampling<true>(p, sampling, colour);
+    switch (blend) {
+    case BlendPath::Replace: return ChooseSampling<BlendPath::Replace>(p, sampling, colour);
+    case BlendPath::Add: return ChooseSampling<BlendPath::Add>(p, sampling, colour);
+    case BlendPath::Translucent: return ChooseSampling<BlendPath::Translucent>(p, sampling, colour);
+    case BlendPath::General: return ChooseSampling<BlendPath::General>(p, sampling, colour);
+    }
     return nullptr;
 }
 
