@@ -357,8 +357,8 @@ void Upload(Gl& gl, const std::vector<float>& vertices) {
     glGenBuffers(1, &gl.buffer);
     glBindBuffer(GL_ARRAY_BUFFER, gl.buffer);
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(float)), vertices.data(), GL_STATIC_DRAW);
-    const GLsizei stride = 10 * sizeof(float);
-    const auto attribute = [stride](GLuint index, GLint size, size_t offset) {
+    constexpr GLsizei stride = 10 * sizeof(float);
+    const auto attribute = [](GLuint index, GLint size, size_t offset) {
         glEnableVertexAttribArray(index);
         glVertexAttribPointer(index, size, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offset * sizeof(float)));
     };
