@@ -1,8 +1,9 @@
 // A recording of queued drawing: every primitive and fill drawn between two calls, with the
 // states they were drawn with and the texels and palettes those read, written to a file so that
 // a frame of the game can be drawn again elsewhere (the frame benchmark replays it into this
-// rasterizer and into another). The file is little-endian, field by field: "VXRF", a version,
-// then records of one kind byte each: 'T' texels, 'P' palette, 'S' state, 'D' drawing.
+// rasterizer and into another). Writes through a frame-buffer lock are not drawing and are not
+// kept. The file is little-endian, field by field: "VXRF", a version, then records of one kind
+// byte each: 'T' texels, 'P' palette, 'S' state, 'D' drawing.
 #pragma once
 
 #include <cstdint>
