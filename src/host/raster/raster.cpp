@@ -136,7 +136,9 @@ int LeastDepth(const Target& target, const Pipeline& pipeline, const Rows& rows,
         least = std::min(least, values[i][k]);
         largest = std::max(largest, std::fabs(values[i][k]));
     }
-    if (!std::isfinite(largest) || !std::isfinite(most) || !std::isfinite(least)) return -1;
+    // Values or steps near the float range could overflow to infinities and NaN along a row,
+    // which the bound does not cover.
+    if (!(largest < 1e30)) return -1;
     const double margin = std::ldexp(largest, -8);
     double z;
     if (state.depth == DepthSource::W) {
