@@ -64,6 +64,7 @@ void FullScreen(benchmark::State& bench) {
     const int width = int(bench.range(0)), height = int(bench.range(1));
     const auto filter = bench.range(2) ? raster::Filter::Bilinear : raster::Filter::Point;
     const int stages = int(bench.range(3));
+    raster::SetSpanLoops(raster::SpanLoops(bench.range(4)));
     Page page;
     Screen screen(width, height);
     raster::State state = GameState(page, width, height, filter);
@@ -80,15 +81,21 @@ void FullScreen(benchmark::State& bench) {
         benchmark::ClobberMemory();
     }
     bench.SetItemsProcessed(int64_t(counters.pixelsIn));
+    raster::SetSpanLoops(raster::SpanLoops::Avx2);
 }
+// The last argument chooses the pixel loops: 0 one pixel at a time, 1 SSE2, 2 AVX2 where the
+// state has such loops.
 BENCHMARK(FullScreen)
-    ->ArgNames({"width", "height", "bilinear", "stages"})
-    ->Args({640, 480, 0, 2})
-    ->Args({640, 480, 1, 2})
-    ->Args({1600, 1200, 0, 2})
-    ->Args({1600, 1200, 1, 2})
-    ->Args({640, 480, 0, 0})
-    ->Args({640, 480, 0, 1});
+    ->ArgNames({"width", "height", "bilinear", "stages", "loops"})
+    ->Args({640, 480, 0, 2, 2})
+    ->Args({640, 480, 1, 2, 2})
+    ->Args({1600, 1200, 0, 2, 2})
+    ->Args({1600, 1200, 1, 2, 2})
+    ->Args({640, 480, 0, 0, 2})
+    ->Args({640, 480, 1, 0, 0})
+    ->Args({640, 480, 1, 0, 1})
+    ->Args({640, 480, 1, 0, 2})
+    ->Args({640, 480, 0, 1, 2});
 
 // Small triangles (legs of 4 pixels: 8 pixels each) at sub-pixel positions over a 640 x 480
 // screen.
@@ -125,8 +132,10 @@ void SmallRasterTriangles(benchmark::State& bench) {
 }
 BENCHMARK(SmallRasterTriangles);
 
-// The same through "glide2x.dll": state set up once, vertices converted on every call, the
-// board's counters kept.
+// The same through "glide2x.dll", in the same state (GameState with point sampling): set up
+// once, vertices converted on every call, queued, and drawn at grSstIdle with the board's
+// counters kept, on one thread or (argument 0) on the pool; timed by the wall clock, since the
+// pool's threads do the drawing.
 void SmallGlideTriangles(benchmark::State& bench) {
     HMODULE library = LoadLibraryA("glide2x.dll");
     const auto find = [library](const char* name) { return GetProcAddress(library, name); };
@@ -138,11 +147,19 @@ void SmallGlideTriangles(benchmark::State& bench) {
     const auto grTexDownloadTable = reinterpret_cast<grTexDownloadTable_t>(find("_grTexDownloadTable@12"));
     const auto grTexSource = reinterpret_cast<grTexSource_t>(find("_grTexSource@16"));
     const auto grColorCombine = reinterpret_cast<grColorCombine_t>(find("_grColorCombine@20"));
+    const auto grAlphaCombine = reinterpret_cast<grAlphaCombine_t>(find("_grAlphaCombine@20"));
+    const auto grAlphaBlendFunction = reinterpret_cast<grAlphaBlendFunction_t>(find("_grAlphaBlendFunction@16"));
+    const auto grFogMode = reinterpret_cast<grFogMode_t>(find("_grFogMode@4"));
+    const auto grFogColorValue = reinterpret_cast<grFogColorValue_t>(find("_grFogColorValue@4"));
+    const auto grFogTable = reinterpret_cast<grFogTable_t>(find("_grFogTable@4"));
+    const auto grTexFilterMode = reinterpret_cast<grTexFilterMode_t>(find("_grTexFilterMode@12"));
+    const auto grSstIdle = reinterpret_cast<grSstIdle_t>(find("_grSstIdle@0"));
     const auto grDepthBufferMode = reinterpret_cast<grDepthBufferMode_t>(find("_grDepthBufferMode@4"));
     const auto grDepthBufferFunction = reinterpret_cast<grDepthBufferFunction_t>(find("_grDepthBufferFunction@4"));
     const auto grDepthMask = reinterpret_cast<grDepthMask_t>(find("_grDepthMask@4"));
     const auto guDrawTriangleWithClip =
         reinterpret_cast<guDrawTriangleWithClip_t>(find("_guDrawTriangleWithClip@12"));
+    raster::SetDrawThreads(int(bench.range(0)));
     grGlideInit();
     if (!grSstWinOpen(0, GR_RESOLUTION_640x480, GR_REFRESH_60Hz, GR_COLORFORMAT_ARGB, GR_ORIGIN_UPPER_LEFT, 2, 1)) {
         bench.SkipWithError("no screen");
@@ -158,6 +175,16 @@ void SmallGlideTriangles(benchmark::State& bench) {
     grDepthBufferMode(GR_DEPTHBUFFER_WBUFFER);
     grDepthBufferFunction(GR_CMP_LEQUAL);
     grDepthMask(FXTRUE);
+    grAlphaCombine(GR_COMBINE_FUNCTION_LOCAL, GR_COMBINE_FACTOR_ZERO, GR_COMBINE_LOCAL_ITERATED,
+                   GR_COMBINE_OTHER_CONSTANT, FXFALSE);
+    grAlphaBlendFunction(GR_BLEND_SRC_ALPHA, GR_BLEND_ONE_MINUS_SRC_ALPHA, GR_BLEND_ONE, GR_BLEND_ZERO);
+    grTexFilterMode(GR_TMU0, GR_TEXTUREFILTER_POINT_SAMPLED, GR_TEXTUREFILTER_POINT_SAMPLED);
+    const raster::State same = GameState(page, 640, 480, raster::Filter::Point);
+    GrFog_t fog[GR_FOG_TABLE_SIZE];
+    for (int i = 0; i < GR_FOG_TABLE_SIZE; ++i) fog[i] = same.fogTable[i];
+    grFogTable(fog);
+    grFogColorValue(same.fogColour);
+    grFogMode(GR_FOG_WITH_TABLE);
     std::vector<GrVertex> vertices;
     for (const raster::Vertex& v : SmallTriangles()) {
         GrVertex g{};
@@ -175,13 +202,15 @@ void SmallGlideTriangles(benchmark::State& bench) {
     for (auto _ : bench) {
         for (size_t i = 0; i < vertices.size(); i += 3)
             guDrawTriangleWithClip(&vertices[i], &vertices[i + 1], &vertices[i + 2]);
+        grSstIdle();
         triangles += int64_t(vertices.size() / 3);
         benchmark::ClobberMemory();
     }
     bench.SetItemsProcessed(triangles);
     grSstWinClose();
     grGlideShutdown();
+    raster::SetDrawThreads(0);
 }
-BENCHMARK(SmallGlideTriangles);
+BENCHMARK(SmallGlideTriangles)->ArgName("threads")->Arg(1)->Arg(0)->UseRealTime();
 
 }  // namespace

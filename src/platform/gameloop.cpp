@@ -73,7 +73,11 @@ uint32_t GetDirectorMode() { return DirectorState.words[DIRECTOR_MODE_WORD]; }
 // Whole ticks due since the last one handed out; a least of 0 is met without reading the clock.
 static uint32_t WaitForDueTicks(uint32_t least) {
     uint32_t due = 0;
-    while (due < least) due = (FrameClock() - TickBaseTime) / TICK_MS;
+    while (due < least) {
+        due = (FrameClock() - TickBaseTime) / TICK_MS;
+        // The host clock is slept on until the tick falls due; a test's clock moves only when read.
+        if (due < least && FrameClock == timeGetTime) SleepUntilTime(TickBaseTime + TICK_MS * least);
+    }
     return due;
 }
 

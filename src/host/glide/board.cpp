@@ -2,9 +2,14 @@
 // frame-buffer locks and the pixel counters.
 #include <algorithm>
 #include <cstddef>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
+#include "../raster/record.h"
 #include "../win32/internal.h"
+#include "host/host.h"
 #include "internal.h"
 
 namespace host::glide {
@@ -33,6 +38,7 @@ const Resolution* FindResolution(GrEnum code) {
 }
 
 void CloseScreen(Board& board) {
+    raster::DropQueued();
     if (!board.open) return;
     board.open = false;
     board.screen = Screen{};
@@ -61,6 +67,33 @@ uint16_t* BufferOf(Board& board, GrEnum buffer) {
     case GR_BUFFER_AUXBUFFER: return screen.depth.empty() ? nullptr : screen.depth.data();
     default: return nullptr;
     }
+}
+
+// VARNIX_RECORD_FRAME=F (2 or more): the drawing of presented frame F, counted as VARNIX_SHOTS
+// counts, is recorded to "frame_F.vxr" for the frame benchmark; 0 when not asked.
+int GetRecordedFrame() {
+    static const int frame = [] {
+        const char* value = std::getenv("VARNIX_RECORD_FRAME");
+        if (!value) return 0;
+        char* end = nullptr;
+        const long number = std::strtol(value, &end, 10);
+        if (end == value || *end != '\0' || number < 2 || number > 1000000000L) {
+            std::fprintf(stderr, "VARNIX_RECORD_FRAME: not a frame of 2 or more: %s\n", value);
+            return 0;
+        }
+        return int(number);
+    }();
+    return frame;
+}
+
+// Between presenting frame F - 1 and F, what is drawn is frame F's.
+void RecordFrames(int presenting) {
+    const int wanted = GetRecordedFrame();
+    if (wanted == 0) return;
+    const std::string path = "frame_" + std::to_string(wanted) + ".vxr";
+    if (presenting == wanted && raster::IsRecording() && !raster::StopRecording())
+        std::fprintf(stderr, "VARNIX_RECORD_FRAME: cannot write %s\n", path.c_str());
+    if (presenting == wanted - 1) raster::StartRecording(path);
 }
 
 }  // namespace
@@ -145,20 +178,23 @@ FxU32 grSstScreenHeight() {
     return board.open ? FxU32(board.screen.height) : 0;
 }
 
-// Drawing is finished when the call that draws returns.
-void grSstIdle() {}
+void DrawQueued(Board& board) { raster::DrawQueued(&board.counters); }
+
+void grSstIdle() { DrawQueued(GetBoard()); }
 
 void grBufferClear(GrColor_t colour, GrAlpha_t, FxU16 depth) {
     Board& board = GetBoard();
     if (!board.open) return;
     const raster::State& state = board.state;
-    raster::Fill(DrawTarget(board), state.clip, To565(ToArgb(board, colour)), depth, state.colourWrite,
-                 state.depthWrite);
+    raster::QueueFill(DrawTarget(board), state.clip, To565(ToArgb(board, colour)), depth, state.colourWrite,
+                      state.depthWrite);
 }
 
 void grBufferSwap(int) {
     Board& board = GetBoard();
     if (!board.open) return;
+    DrawQueued(board);
+    RecordFrames(GetPresentedFrameCount() + 1);
     Screen& screen = board.screen;
     // The buffers take turns: the back becomes the front, and the next back is the one that
     // has gone longest without being shown.
@@ -176,6 +212,7 @@ FxBool grLfbLock(GrEnum type, GrEnum buffer, GrEnum writeMode, GrEnum, FxBool, G
     if (!board.open || !info || info->size < int32_t(kSmallest)) return FXFALSE;
     uint16_t* pixels = BufferOf(board, buffer);
     if (!pixels) return FXFALSE;
+    DrawQueued(board);
     // The pointer is the buffer itself: only writes in its own format can go through it.
     const bool colourBuffer = buffer != GR_BUFFER_AUXBUFFER;
     if (colourBuffer && (type & kLfbWriteBit) && writeMode != GR_LFBWRITEMODE_565 && writeMode != kLfbWriteModeAny)
@@ -200,6 +237,7 @@ void grLfbConstantDepth(FxU16 depth) { GetBoard().lfbConstantDepth = depth; }
 
 void grSstPerfStats(GrSstPerfStats_t* stats) {
     if (!stats) return;
+    DrawQueued(GetBoard());
     const raster::Counters& counters = GetBoard().counters;
     stats->pixelsIn = counters.pixelsIn;
     stats->chromaFail = 0;
@@ -208,6 +246,9 @@ void grSstPerfStats(GrSstPerfStats_t* stats) {
     stats->pixelsOut = counters.pixelsOut;
 }
 
-void grSstResetPerfStats() { GetBoard().counters = {}; }
+void grSstResetPerfStats() {
+    DrawQueued(GetBoard());
+    GetBoard().counters = {};
+}
 
 }  // namespace host::glide

@@ -1,6 +1,7 @@
-// Triangles, polygons, lines and points: Glide vertices handed to the rasterizer, into the
-// back buffer. The rasterizer scissors to the clip window and clips what lies far off screen,
-// so the plain and the clipping triangle calls draw alike.
+// Triangles, polygons, lines and points: Glide vertices queued for the rasterizer, into the
+// back buffer; the queue is drawn before anything reads the buffers or changes what the queued
+// drawing reads (see board.cpp and textures.cpp). The rasterizer scissors to the clip window and
+// clips what lies far off screen, so the plain and the clipping triangle calls draw alike.
 #include "internal.h"
 
 namespace host::glide {
@@ -13,8 +14,8 @@ raster::Vertex ToRaster(const GrVertex& v, float textureScale) {
 
 void Triangle(Board& board, const GrVertex& a, const GrVertex& b, const GrVertex& c) {
     const float scale = board.textureScale;
-    raster::DrawTriangle(DrawTarget(board), CurrentPipeline(board), ToRaster(a, scale), ToRaster(b, scale),
-                         ToRaster(c, scale), &board.counters);
+    raster::QueueTriangle(DrawTarget(board), CurrentPipeline(board), ToRaster(a, scale), ToRaster(b, scale),
+                          ToRaster(c, scale));
 }
 
 }  // namespace
@@ -44,14 +45,13 @@ void grDrawLine(const GrVertex* a, const GrVertex* b) {
     Board& board = GetBoard();
     if (!board.open || !a || !b) return;
     const float scale = board.textureScale;
-    raster::DrawLine(DrawTarget(board), CurrentPipeline(board), ToRaster(*a, scale), ToRaster(*b, scale),
-                     &board.counters);
+    raster::QueueLine(DrawTarget(board), CurrentPipeline(board), ToRaster(*a, scale), ToRaster(*b, scale));
 }
 
 void grDrawPoint(const GrVertex* p) {
     Board& board = GetBoard();
     if (!board.open || !p) return;
-    raster::DrawPoint(DrawTarget(board), CurrentPipeline(board), ToRaster(*p, board.textureScale), &board.counters);
+    raster::QueuePoint(DrawTarget(board), CurrentPipeline(board), ToRaster(*p, board.textureScale));
 }
 
 }  // namespace host::glide

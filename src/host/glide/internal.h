@@ -83,6 +83,10 @@ void ResetRenderState(Board& board);
 // Points the rasterizer at what grTexSource and grTexCombineFunction chose.
 void ApplyTexture(Board& board);
 
+// Draws what is queued for the rasterizer, counting it; before the buffers are read or what
+// the queued drawing reads is changed.
+void DrawQueued(Board& board);
+
 // For drawing: the prepared state and the buffer drawn into (the back buffer).
 const raster::Pipeline& CurrentPipeline(Board& board);
 raster::Target DrawTarget(Board& board);

@@ -110,6 +110,7 @@ void grTexDownloadMipMap(GrChipID_t tmu, FxU32 address, FxU32 evenOdd, GrTexInfo
     if (!layout || !FitsInMemory(address, layout->bytes)) return;
     // The data holds every level from the largest down; levels not named are skipped.
     const auto* from = static_cast<const uint8_t*>(info->data);
+    DrawQueued(GetBoard());
     uint8_t* to = GetBoard().textureMemory.data() + address;
     for (int lod = info->largeLod; lod <= info->smallLod; ++lod) {
         const uint32_t bytes = LevelBytes(lod, info->aspectRatio, info->format);
@@ -134,6 +135,7 @@ void grTexSource(GrChipID_t tmu, FxU32 address, FxU32 evenOdd, GrTexInfo* info) 
 void grTexDownloadTable(GrChipID_t tmu, GrEnum type, void* data) {
     if (tmu != GR_TMU0 || type != GR_TEXTABLE_PALETTE || !data) return;
     Board& board = GetBoard();
+    DrawQueued(board);
     std::memcpy(board.palette, data, sizeof board.palette);
     for (uint32_t& entry : board.palette) entry &= 0xffffff;
 }

@@ -4,39 +4,13 @@
 // double at the first pixel of each row and stepped in float along it.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "raster.h"
 #include "spans.h"
 
-#if defined(__SSE__)
-#include <xmmintrin.h>
-#endif
-
 namespace host::raster {
 namespace {
-
-// The game runs with rounding toward zero; every result here must not depend on that, so the
-// drawing entry points switch to the standard mode (round to nearest, no flush to zero) for
-// the duration of the call and back. The work itself is in functions that are never inlined,
-// so that no arithmetic is moved across the switch.
-class StandardFloatMode {
-public:
-#if defined(__SSE__)
-    StandardFloatMode() : saved_(_mm_getcsr()) {
-        constexpr unsigned kRounding = 0x6000, kFlushToZero = 0x8000, kDenormalsAreZero = 0x0040;
-        const unsigned wanted = saved_ & ~(kRounding | kFlushToZero | kDenormalsAreZero);
-        changed_ = wanted != saved_;
-        if (changed_) _mm_setcsr(wanted);
-    }
-    ~StandardFloatMode() {
-        if (changed_) _mm_setcsr(saved_);
-    }
-
-private:
-    unsigned saved_;
-    bool changed_;
-#endif
-};
 
 // Fixed-point coordinates keep the edge arithmetic in 64 bits up to this distance off screen
 // (see Edge); farther vertices are clipped away first.
@@ -110,6 +84,18 @@ Attributes ToAttributes(const double* in) {
             float(in[4]), float(in[5]), float(in[6]), float(in[7])};
 }
 
+// A run of one 16-bit value, four at a time: the plain loop is written pixel by pixel.
+void FillPixels(uint16_t* to, size_t count, uint16_t value) {
+    if ((value >> 8) == (value & 0xff)) {
+        std::memset(to, value & 0xff, count * sizeof(uint16_t));
+        return;
+    }
+    const uint64_t four = uint64_t(value) * 0x0001000100010001ull;
+    size_t i = 0;
+    for (; i + 4 <= count; i += 4) std::memcpy(to + i, &four, sizeof four);
+    for (; i < count; ++i) to[i] = value;
+}
+
 bool IsFinitePosition(const Vertex& v) { return std::isfinite(v.x) && std::isfinite(v.y); }
 
 bool InsideGuardBand(const Vertex& v) { return std::fabs(v.x) <= kGuardBand && std::fabs(v.y) <= kGuardBand; }
@@ -134,9 +120,42 @@ bool IsCulled(Cull cull, const Vertex& a, const Vertex& b, const Vertex& c) {
     return cull == Cull::Negative ? area < 0.0 : area > 0.0;
 }
 
+// The least depth a less (or less-or-equal) test can see from a triangle anywhere, or -1 when
+// the coarse test does not apply. The bound allows for the float steps along a row (at most
+// 2^15 of them, each off by half a unit in the last place of values no larger than the
+// vertices' and the step): 2^-8 of the largest value is ample.
+int LeastDepth(const Target& target, const Pipeline& pipeline, const Rows& rows, const double (*values)[kAttributes],
+               const double* ddx) {
+    const State& state = pipeline.state;
+    if (!rows.coarse || !target.depth || !pipeline.depthTest) return -1;
+    if (state.depthTest != Compare::Less && state.depthTest != Compare::LessEqual) return -1;
+    const int k = state.depth == DepthSource::W ? 0 : 3;
+    double most = -HUGE_VAL, least = HUGE_VAL, largest = std::fabs(ddx[k]);
+    for (int i = 0; i < 3; ++i) {
+        most = std::max(most, values[i][k]);
+        least = std::min(least, values[i][k]);
+        largest = std::max(largest, std::fabs(values[i][k]));
+    }
+    // Values or steps near the float range could overflow to infinities and NaN along a row,
+    // which the bound does not cover.
+    if (!(largest < 1e30)) return -1;
+    const double margin = std::ldexp(largest, -8);
+    double z;
+    if (state.depth == DepthSource::W) {
+        // The largest oow, rounded up to a float, gives the smallest w and so the least depth.
+        const double bound = std::max(most + margin + 1e-30, double(kSmallestOow));
+        float oow = float(bound);
+        if (double(oow) < bound) oow = std::nextafter(oow, HUGE_VALF);
+        z = WDepth(1.0f / oow);
+    } else {
+        z = std::floor(std::clamp(least - margin - 1.0, 0.0, 65535.0));
+    }
+    return int(std::clamp(z + state.depthBias, 0.0, 65535.0));
+}
+
 // A triangle whose vertices all lie within the guard band.
-void RasterizeTriangle(const Target& target, const Pipeline& pipeline, const Rect& clip, const Vertex& a,
-                       const Vertex& b, const Vertex& c, Counters& counters) {
+void RasterizeTriangle(const Target& target, const Pipeline& pipeline, const Rect& clip, const Rows& rows,
+                       const Vertex& a, const Vertex& b, const Vertex& c, Counters& counters) {
     const Vertex* v[3] = {&a, &b, &c};
     Point p[3];
     for (int i = 0; i < 3; ++i)
@@ -151,9 +170,9 @@ void RasterizeTriangle(const Target& target, const Pipeline& pipeline, const Rec
     if (cross == 0) return;
     const bool middleOnLeft = cross < 0;
 
-    const int64_t rowTop = std::max<int64_t>(FirstCentreAtOrAfter(p[0].y), clip.y0);
+    const int64_t rowTop = std::max<int64_t>(FirstCentreAtOrAfter(p[0].y), std::max(clip.y0, rows.low));
     const int64_t rowMiddle = FirstCentreAtOrAfter(p[1].y);
-    const int64_t rowEnd = std::min<int64_t>(FirstCentreAtOrAfter(p[2].y), clip.y1);
+    const int64_t rowEnd = std::min<int64_t>(FirstCentreAtOrAfter(p[2].y), std::min(clip.y1, rows.high));
     if (rowTop >= rowEnd) return;
 
     // Plane equations of the attributes, relative to the top vertex.
@@ -170,6 +189,13 @@ void RasterizeTriangle(const Target& target, const Pipeline& pipeline, const Rec
         ddy[k] = (da2 * d1x - da1 * d2x) * inverseArea;
     }
     const Attributes step = ToAttributes(ddx);
+    const int zLeast = LeastDepth(target, pipeline, rows, values, ddx);
+    if (zLeast >= 0 && !rows.coarse->Covers(target)) rows.coarse->Reset(target, rows.low, rows.high);
+    const bool orEqual = pipeline.state.depthTest == Compare::LessEqual;
+    const bool marksDepth = rows.coarse && target.depth && pipeline.depthWrite;
+    // Under a less (or less-or-equal) test the triangle only lowers depth, so the bounds stay
+    // true; the tiles it wrote may be tightened once it is done.
+    int64_t markedStart = INT64_MAX, markedEnd = INT64_MIN;
 
     Edge longEdge(p[0], p[2], rowTop);
     const auto drawRows = [&](Edge& shortEdge, int64_t from, int64_t to) {
@@ -177,8 +203,22 @@ void RasterizeTriangle(const Target& target, const Pipeline& pipeline, const Rec
             const Edge& left = middleOnLeft ? shortEdge : longEdge;
             const Edge& right = middleOnLeft ? longEdge : shortEdge;
             const int64_t start = std::max<int64_t>(left.x, clip.x0);
-            const int64_t end = std::min<int64_t>(right.x, clip.x1);
+            int64_t end = std::min<int64_t>(right.x, clip.x1);
             if (start >= end) continue;
+            // Where the coarse depth shows that every pixel fails, nothing is drawn.
+            if (zLeast >= 0) {
+                const int64_t visible = rows.coarse->VisibleEnd(int(start), int(end), zLeast, orEqual);
+                counters.pixelsIn += uint32_t(end - visible);
+                counters.depthFailed += uint32_t(end - visible);
+                end = visible;
+                if (start >= end) continue;
+            }
+            if (marksDepth && zLeast >= 0) {
+                markedStart = std::min(markedStart, start);
+                markedEnd = std::max(markedEnd, end);
+            } else if (marksDepth) {
+                rows.coarse->MarkWritten(int(start), int(end));
+            }
             const double cx = double(start) + 0.5 - x0, cy = double(row) + 0.5 - y0;
             double at[kAttributes];
             for (int k = 0; k < kAttributes; ++k) at[k] = values[0][k] + ddx[k] * cx + ddy[k] * cy;
@@ -196,6 +236,7 @@ void RasterizeTriangle(const Target& target, const Pipeline& pipeline, const Rec
         Edge lower(p[1], p[2], lowerStart);
         drawRows(lower, lowerStart, rowEnd);
     }
+    if (markedStart < markedEnd) rows.coarse->MarkLowered(int(markedStart), int(markedEnd));
 }
 
 // A vertex of a polygon being clipped: position and attributes in double.
@@ -243,8 +284,8 @@ int ClipPolygon(const ClipVertex* in, int count, ClipVertex* out, int axis, doub
 // A triangle reaching beyond the guard band: clipped to the clip rectangle (screen-space
 // clipping is exact for attributes that are linear in screen space, as all of ours are), then
 // drawn as a fan.
-void ClipAndRasterize(const Target& target, const Pipeline& pipeline, const Rect& clip, const Vertex& a,
-                      const Vertex& b, const Vertex& c, Counters& counters) {
+void ClipAndRasterize(const Target& target, const Pipeline& pipeline, const Rect& clip, const Rows& rows,
+                      const Vertex& a, const Vertex& b, const Vertex& c, Counters& counters) {
     // Each of the four passes adds at most one vertex.
     ClipVertex first[8], second[8];
     first[0] = ToClipVertex(a);
@@ -258,21 +299,25 @@ void ClipAndRasterize(const Target& target, const Pipeline& pipeline, const Rect
     if (count < 3) return;
     const Vertex pivot = ToVertex(first[0]);
     for (int i = 1; i + 1 < count; ++i)
-        RasterizeTriangle(target, pipeline, clip, pivot, ToVertex(first[i]), ToVertex(first[i + 1]), counters);
+        RasterizeTriangle(target, pipeline, clip, rows, pivot, ToVertex(first[i]), ToVertex(first[i + 1]), counters);
 }
 
-[[gnu::noinline]] void DrawTriangleNow(const Target& target, const Pipeline& pipeline, const Vertex& a,
-                                       const Vertex& b, const Vertex& c, Counters& counters) {
+}  // namespace
+
+[[gnu::noinline]] void DrawTriangleRows(const Target& target, const Pipeline& pipeline, const Rows& rows,
+                                        const Vertex& a, const Vertex& b, const Vertex& c, Counters& counters) {
     if (!pipeline.span || !IsUsable(target)) return;
     if (!IsFinitePosition(a) || !IsFinitePosition(b) || !IsFinitePosition(c)) return;
     if (IsCulled(pipeline.state.cull, a, b, c)) return;
     const Rect clip = EffectiveClip(target, pipeline.state);
     if (clip.x0 >= clip.x1 || clip.y0 >= clip.y1) return;
     if (InsideGuardBand(a) && InsideGuardBand(b) && InsideGuardBand(c))
-        RasterizeTriangle(target, pipeline, clip, a, b, c, counters);
+        RasterizeTriangle(target, pipeline, clip, rows, a, b, c, counters);
     else
-        ClipAndRasterize(target, pipeline, clip, a, b, c, counters);
+        ClipAndRasterize(target, pipeline, clip, rows, a, b, c, counters);
 }
+
+namespace {
 
 void DrawPixel(const Target& target, const Pipeline& pipeline, int x, int y, const double* values,
                Counters& counters) {
@@ -282,8 +327,10 @@ void DrawPixel(const Target& target, const Pipeline& pipeline, int x, int y, con
                   ToAttributes(values), zero, counters);
 }
 
-[[gnu::noinline]] void DrawLineNow(const Target& target, const Pipeline& pipeline, const Vertex& a, const Vertex& b,
-                                   Counters& counters) {
+}  // namespace
+
+[[gnu::noinline]] void DrawLineRows(const Target& target, const Pipeline& pipeline, const Rows& rows, const Vertex& a,
+                                    const Vertex& b, Counters& counters) {
     if (!pipeline.span || !IsUsable(target)) return;
     if (!IsFinitePosition(a) || !IsFinitePosition(b)) return;
     const Rect clip = EffectiveClip(target, pipeline.state);
@@ -309,6 +356,8 @@ void DrawPixel(const Target& target, const Pipeline& pipeline, int x, int y, con
         const double minor = std::floor(minor0 + t * (minor1 - minor0));
         if (!(minor >= minorLow && minor < minorHigh)) continue;
         for (int k = 0; k < kAttributes; ++k) at[k] = start[k] + t * (end[k] - start[k]);
+        const int row = xMajor ? int(minor) : major;
+        if (row < rows.low || row >= rows.high) continue;
         if (xMajor)
             DrawPixel(target, pipeline, major, int(minor), at, counters);
         else
@@ -316,50 +365,54 @@ void DrawPixel(const Target& target, const Pipeline& pipeline, int x, int y, con
     }
 }
 
-[[gnu::noinline]] void DrawPointNow(const Target& target, const Pipeline& pipeline, const Vertex& v,
-                                    Counters& counters) {
+[[gnu::noinline]] void DrawPointRows(const Target& target, const Pipeline& pipeline, const Rows& rows, const Vertex& v,
+                                     Counters& counters) {
     if (!pipeline.span || !IsUsable(target) || !IsFinitePosition(v)) return;
     const Rect clip = EffectiveClip(target, pipeline.state);
     const double x = std::floor(double(v.x)), y = std::floor(double(v.y));
     if (!(x >= clip.x0 && x < clip.x1 && y >= clip.y0 && y < clip.y1)) return;
+    if (!(y >= rows.low && y < rows.high)) return;
     double values[kAttributes];
     LoadAttributes(v, values);
     DrawPixel(target, pipeline, int(x), int(y), values, counters);
 }
 
-}  // namespace
-
 void DrawTriangle(const Target& target, const Pipeline& pipeline, const Vertex& a, const Vertex& b, const Vertex& c,
                   Counters* counters) {
     StandardFloatMode mode;
     Counters ignored;
-    DrawTriangleNow(target, pipeline, a, b, c, counters ? *counters : ignored);
+    DrawTriangleRows(target, pipeline, kAllRows, a, b, c, counters ? *counters : ignored);
 }
 
 void DrawLine(const Target& target, const Pipeline& pipeline, const Vertex& a, const Vertex& b, Counters* counters) {
     StandardFloatMode mode;
     Counters ignored;
-    DrawLineNow(target, pipeline, a, b, counters ? *counters : ignored);
+    DrawLineRows(target, pipeline, kAllRows, a, b, counters ? *counters : ignored);
 }
 
 void DrawPoint(const Target& target, const Pipeline& pipeline, const Vertex& v, Counters* counters) {
     StandardFloatMode mode;
     Counters ignored;
-    DrawPointNow(target, pipeline, v, counters ? *counters : ignored);
+    DrawPointRows(target, pipeline, kAllRows, v, counters ? *counters : ignored);
 }
 
 void Fill(const Target& target, Rect rect, uint16_t colour, uint16_t depth, bool writeColour, bool writeDepth) {
+    FillRows(target, kAllRows, rect, colour, depth, writeColour, writeDepth);
+}
+
+void FillRows(const Target& target, const Rows& rows, Rect rect, uint16_t colour, uint16_t depth, bool writeColour,
+              bool writeDepth) {
     if (!IsUsable(target)) return;
     rect.x0 = std::max(rect.x0, 0);
-    rect.y0 = std::max(rect.y0, 0);
+    rect.y0 = std::max({rect.y0, 0, rows.low});
     rect.x1 = std::min(rect.x1, target.width);
-    rect.y1 = std::min(rect.y1, target.height);
+    rect.y1 = std::min({rect.y1, target.height, rows.high});
     if (rect.x0 >= rect.x1 || rect.y0 >= rect.y1) return;
     const size_t width = size_t(rect.x1 - rect.x0);
     for (int y = rect.y0; y < rect.y1; ++y) {
         const size_t offset = size_t(y) * size_t(target.stride) + size_t(rect.x0);
-        if (writeColour) std::fill_n(target.colour + offset, width, colour);
-        if (writeDepth && target.depth) std::fill_n(target.depth + offset, width, depth);
+        if (writeColour) FillPixels(target.colour + offset, width, colour);
+        if (writeDepth && target.depth) FillPixels(target.depth + offset, width, depth);
     }
 }
 

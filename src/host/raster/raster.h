@@ -3,9 +3,10 @@
 // buffer. It speaks in its own terms (a combine unit of local and other colours, blend factors,
 // a depth source, a fog table by w); each stand-in maps its library's state onto them.
 //
-// Deterministic: the same calls give the same bytes on every machine. Coverage is decided in
-// exact integer arithmetic, every drawing entry point runs in the standard floating-point mode
-// whatever mode its caller set, and nothing is threaded.
+// Deterministic: the same calls give the same bytes on every machine and at any number of
+// threads. Coverage is decided in exact integer arithmetic, every drawing entry point runs in
+// the standard floating-point mode whatever mode its caller set, and queued drawing is shared
+// out by bands of rows, each band taking the primitives in the order they were queued.
 #pragma once
 
 #include <cstdint>
@@ -191,8 +192,8 @@ struct CombineUnit {
 };
 
 // How the pixel loops find the source alpha: from one input, as a value fixed for the whole
-// primitive, or through the whole unit.
-enum class AlphaPath : uint8_t { Iterated, Texture, Constant, General };
+// primitive, the texture's scaled by the iterated, or through the whole unit.
+enum class AlphaPath : uint8_t { Iterated, Texture, Constant, Modulate, General };
 
 // A blend factor as base + sign x one of (0, source alpha, source colour, destination
 // colour), each scaled to 0..256.
@@ -205,8 +206,10 @@ struct BlendTerm {
 // A state made ready for drawing; build it again whenever the state changes (the palette and
 // the texels are the exceptions: they are read through their pointers as drawing goes).
 struct Pipeline {
+    uint64_t serial = 0;  // a number of its own from every Prepare, kept by copies
     State state;
     SpanFunction span = nullptr;
+    SpanFunction scalarSpan = nullptr;  // the pixel-by-pixel loop span stands for
     CombineUnit colourUnit;
     CombineUnit alphaUnit;
     AlphaPath alphaPath = AlphaPath::General;
@@ -232,6 +235,13 @@ struct Pipeline {
 
 Pipeline Prepare(const State& state);
 
+// The pixel loops Prepare chooses from: one pixel at a time, or eight through SSE2 or AVX2 for
+// the states those cover. All give the same bits; the best the processor has is the default,
+// and asking for more than it has gives the best it has.
+enum class SpanLoops : uint8_t { Scalar, Sse2, Avx2 };
+void SetSpanLoops(SpanLoops loops);
+SpanLoops GetBestSpanLoops();
+
 void DrawTriangle(const Target& target, const Pipeline& pipeline, const Vertex& a, const Vertex& b, const Vertex& c,
                   Counters* counters);
 // A one-pixel line: the pixels whose centre column (or row, for a steep line) lies in the
@@ -242,6 +252,25 @@ void DrawPoint(const Target& target, const Pipeline& pipeline, const Vertex& v, 
 
 // Fills the rectangle (intersected with the target) with a colour and a depth value.
 void Fill(const Target& target, Rect rect, uint16_t colour, uint16_t depth, bool writeColour, bool writeDepth);
+
+// Queued drawing: the calls are kept, with the target and a copy of the pipeline, and drawn at
+// DrawQueued by a pool of threads, band by band, with the very bytes and counts that the
+// immediate calls above give one after another. What they read through pointers (the buffers,
+// the texels, the palette) must stay as it is until then.
+void QueueTriangle(const Target& target, const Pipeline& pipeline, const Vertex& a, const Vertex& b,
+                   const Vertex& c);
+void QueueLine(const Target& target, const Pipeline& pipeline, const Vertex& a, const Vertex& b);
+void QueuePoint(const Target& target, const Pipeline& pipeline, const Vertex& v);
+void QueueFill(const Target& target, Rect rect, uint16_t colour, uint16_t depth, bool writeColour, bool writeDepth);
+// Draws what is queued and empties the queue; the counts are added to counters when given.
+void DrawQueued(Counters* counters);
+// Drops what is queued undrawn (the buffers are going away).
+void DropQueued();
+bool IsAnythingQueued();
+// The threads that draw queued bands, the caller's own among them: 0 lets VARNIX_RASTER_THREADS
+// (1..64) or else the machine's processors decide.
+void SetDrawThreads(int count);
+int GetDrawThreads();
 
 // The W depth value of a w (see DepthSource).
 uint16_t DepthOfW(float w);

@@ -5,6 +5,7 @@
 // 0..255 scales by (f + f / 128) / 256, so that 255 is exactly one.
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstring>
 #include <utility>
@@ -18,9 +19,6 @@
 namespace host::raster {
 namespace {
 
-enum class Sampling : uint8_t { None, Palette8, Palette8Bilinear, Argb1555, Argb1555Bilinear };
-enum class ColourPath : uint8_t { Iterated, Texture, Modulate, General };
-enum class BlendPath : uint8_t { Replace, Add, Translucent, General };
 
 constexpr int kBlendPaths = 4;
 
@@ -197,6 +195,9 @@ void Span(const Pipeline& p, uint16_t* colour, uint16_t* depth, int count, Attri
             case AlphaPath::Iterated: out.v[3] = iterated.v[3]; break;
             case AlphaPath::Texture: out.v[3] = texel.v[3] ^ p.alphaFlip; break;
             case AlphaPath::Constant: out.v[3] = p.alphaConstant; break;
+            case AlphaPath::Modulate:
+                out.v[3] = ((texel.v[3] * Scale(iterated.v[3]) + 128) >> 8) ^ p.alphaFlip;
+                break;
             case AlphaPath::General: out.v[3] = CombineChannel(p.alphaUnit, 3, inputs); break;
             }
             if (alphaTest && !Passes(state.alphaTest, out.v[3], state.alphaReference)) {
@@ -385,7 +386,8 @@ ColourPath ChooseColourPath(const Combine& combine) {
     return ColourPath::General;
 }
 
-// The alpha one input gives as it is, or the alpha of a unit that reads no varying input.
+// The alpha one input gives as it is, the alpha of a unit that reads no varying input, or the
+// texture's alpha scaled by the iterated one.
 void ChooseAlphaPath(Pipeline& p, const Reads& reads) {
     const Combine& combine = p.state.alpha;
     const CombineUnit& unit = p.alphaUnit;
@@ -403,6 +405,9 @@ void ChooseAlphaPath(Pipeline& p, const Reads& reads) {
         p.alphaPath = AlphaPath::Texture;
     } else if ((plainOther || plainLocal) && source == CombineSource::Iterated && !combine.invert) {
         p.alphaPath = AlphaPath::Iterated;
+    } else if (combine.function == CombineFunction::ScaleOther && combine.factor == CombineFactor::Local &&
+               combine.local == CombineSource::Iterated && combine.other == CombineSource::Texture) {
+        p.alphaPath = AlphaPath::Modulate;
     } else {
         p.alphaPath = AlphaPath::General;
     }
@@ -425,13 +430,17 @@ BlendPath ChooseBlendPath(const State& state) {
     return BlendPath::General;
 }
 
+SpanLoops chosenLoops = SpanLoops::Avx2;
+
 // What an 8-bit texture shows before any palette is given.
 const uint32_t kBlackPalette[256] = {};
 
 }  // namespace
 
 Pipeline Prepare(const State& state) {
+    static std::atomic<uint64_t> serials{0};
     Pipeline p;
+    p.serial = ++serials;
     p.state = state;
     p.constant[0] = int((state.constant >> 16) & 0xff);
     p.constant[1] = int((state.constant >> 8) & 0xff);
@@ -467,9 +476,26 @@ Pipeline Prepare(const State& state) {
     p.needsW = state.depth == DepthSource::W || state.fog || p.texels;
     p.depthTest = state.depth != DepthSource::None && state.depthTest != Compare::Always;
     p.depthWrite = state.depth != DepthSource::None && state.depthWrite;
-    const int shape = ShapeIndex(ChooseSampling(p), colourPath);
-    p.span = kSpans[size_t(TableIndex(shape, state.fog, ChooseBlendPath(state)))];
+    const Sampling sampling = ChooseSampling(p);
+    const BlendPath blend = ChooseBlendPath(state);
+    p.scalarSpan = kSpans[size_t(TableIndex(ShapeIndex(sampling, colourPath), state.fog, blend))];
+    SpanFunction vector = nullptr;
+    const SpanLoops loops = std::min(chosenLoops, GetBestSpanLoops());
+    if (loops == SpanLoops::Avx2) vector = ChooseAvx2Span(p, sampling, colourPath, blend);
+    if (loops == SpanLoops::Sse2) vector = ChooseSse2Span(p, sampling, colourPath, blend);
+    p.span = vector ? vector : p.scalarSpan;
     return p;
 }
+
+SpanLoops GetBestSpanLoops() {
+#if defined(__x86_64__)
+    static const SpanLoops best = __builtin_cpu_supports("avx2") ? SpanLoops::Avx2 : SpanLoops::Sse2;
+    return best;
+#else
+    return SpanLoops::Scalar;
+#endif
+}
+
+void SetSpanLoops(SpanLoops loops) { chosenLoops = loops; }
 
 }  // namespace host::raster

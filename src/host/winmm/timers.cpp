@@ -223,6 +223,15 @@ void AdvanceTimerClock(int milliseconds) {
     if (milliseconds > 0) GetTimerThread().AdvanceGameClock(uint64_t(milliseconds));
 }
 
+void SleepUntilTime(DWORD time) {
+    const auto now = Clock::now();
+    const auto nowMs = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch());
+    // The difference of two wrapping counts; a time behind the clock is already met.
+    const int32_t ahead = int32_t(time - DWORD(nowMs.count()));
+    if (ahead <= 0) return;
+    std::this_thread::sleep_until(Clock::time_point(nowMs + std::chrono::milliseconds(std::min(ahead, 1000))));
+}
+
 int IsOneTickPerFrame() {
     const char* value = std::getenv("VARNIX_TICK_PER_FRAME");
     return value && std::strcmp(value, "1") == 0 ? 1 : 0;

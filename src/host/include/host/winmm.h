@@ -25,6 +25,9 @@ MMRESULT timeKillEvent(UINT timerId);
 
 // Milliseconds of the monotonic clock, wrapping at 2^32.
 DWORD timeGetTime();
+// Sleeps until timeGetTime() reaches the time (at most a second ahead), so that a loop waiting
+// for the clock costs no processor time; at once when the time has come.
+void SleepUntilTime(DWORD time);
 
 // The game's clock moved on (the recorded mix was rendered that far): while the mix is recorded
 // with one tick a frame, the periodic timers run on this clock, and every one that fell due has
