@@ -20,6 +20,7 @@ static PackedModelSpec ModelSpec(const CITY_MESH& mesh, uint16_t padding) {
     spec.flags = mesh.flags;
     spec.worldFlags = mesh.worldFlags;
     spec.vertices = mesh.vertices;
+    spec.normals = mesh.normals;
     spec.byteBlock.assign(padding, 0);
     for (size_t i = 0; i < mesh.polygons.size(); i++) {
         const CITY_POLYGON& p = mesh.polygons[i];
@@ -30,7 +31,9 @@ static PackedModelSpec ModelSpec(const CITY_MESH& mesh, uint16_t padding) {
         packed.vertices = p.vertices;
         packed.plane = uint16_t(i);
         packed.texels = p.texels;
-        packed.colours[0] = p.colour;
+        packed.normals = p.normals;
+        packed.colours = p.colours;
+        packed.colours[0] = LayoutOfType(p.type).colours > 1 ? p.colours[0] : p.colour;
         spec.polygons.push_back(packed);
     }
     spec.hasBoxes = !mesh.boxes.empty();

@@ -4,6 +4,7 @@
 
 #include "datakit/city_pedestrians.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
@@ -60,8 +61,10 @@ static uint8_t NearestIndex(uint32_t c) {
     return uint8_t((r + 25) / 51 * 36 + (g + 25) / 51 * 6 + (b + 25) / 51);
 }
 
+// The game marks opaque texels with the alpha bit clear: its alpha test inverts the texture's
+// alpha, so the bit set is a hole.
 static uint16_t To1555(uint32_t c) {
-    const uint16_t alpha = (c >> 24) >= 128 ? 0x8000 : 0;
+    const uint16_t alpha = (c >> 24) >= 128 ? 0 : 0x8000;
     return uint16_t(alpha | (Red(c) >> 3) << 10 | (Green(c) >> 3) << 5 | Blue(c) >> 3);
 }
 
@@ -138,10 +141,58 @@ static uint32_t PaintTyre(int x, int y, int, int, uint32_t colour) {
     return (y / 4 + x / 8) % 2 ? colour : Shade(colour, 70);
 }
 
+// Hubcaps and rims are round with clear corners: the wheels are drawn alpha-tested, so the tyre
+// shows round them.
 static uint32_t PaintHub(int x, int y, int w, int h, uint32_t colour) {
     const int dx = 2 * x - w + 1, dy = 2 * y - h + 1, d = dx * dx + dy * dy;
-    if (d > w * w) return Rgb(20, 20, 20);
-    return d < w * w / 9 ? Shade(colour, 60) : Grain(colour, x, y, 15, 8);
+    if (d > w * w) return CLEAR;
+    if (d > w * w * 3 / 4) return Shade(colour, 55);  // the rim's edge
+    if (d < w * w / 9) return Shade(colour, 60);
+    const bool spoke = (dx > -3 && dx < 3) || (dy > -3 && dy < 3);  // the hubcap's cross shows the wheel turn
+    return spoke ? Shade(colour, 45) : Grain(colour, x, y, 15, 8);
+}
+
+static uint32_t PaintHubBlur(int x, int y, int w, int h, uint32_t colour) {
+    const int dx = 2 * x - w + 1, dy = 2 * y - h + 1, d = dx * dx + dy * dy;
+    if (d > w * w) return CLEAR;
+    return Shade(colour, 60 + d * 30 / (w * w));
+}
+
+static uint32_t PaintRim(int x, int y, int w, int h, uint32_t colour) {
+    const int dx = 2 * x - w + 1, dy = 2 * y - h + 1, d = dx * dx + dy * dy;
+    if (d > w * w * 2 / 3) return CLEAR;
+    const bool nut = ((dx * dx + dy * dy) % 97) < 9 && d > w * w / 12 && d < w * w / 5;
+    return nut ? Rgb(200, 200, 205) : Grain(colour, x, y, 18, 10);
+}
+
+// A lamp lens: bright in the middle, a darker rim.
+static uint32_t PaintLamp(int x, int y, int w, int h, uint32_t colour) {
+    if (x < 2 || y < 2 || x >= w - 2 || y >= h - 2) return Shade(colour, 45);
+    const int dx = 2 * x - w + 1, dy = 2 * y - h + 1;
+    return Mix(colour, Rgb(255, 255, 255), std::max(0, 60 - (dx * dx + dy * dy) * 60 / (w * w)));
+}
+
+// The nose: a grille of bars over the bumper, a plate under it.
+static uint32_t PaintGrille(int x, int y, int w, int h, uint32_t colour) {
+    if (y >= h * 3 / 4) return (x > w / 3 && x < w * 2 / 3) ? Rgb(235, 235, 220) : Shade(colour, 70);
+    if (y < h / 4) return Rgb(150, 150, 155);  // the bumper's chrome line
+    return (y % 4 < 2) ? Shade(colour, 60) : Grain(colour, x, y, 19, 10);
+}
+
+// The police roof bar: blue and red halves, a white middle.
+static uint32_t PaintRoofBar(int x, int, int w, int, uint32_t) {
+    if (x < w * 2 / 5) return Rgb(30, 60, 240);
+    if (x >= w * 3 / 5) return Rgb(230, 30, 30);
+    return Rgb(235, 235, 235);
+}
+
+// A damaged panel: the body's colour creased and scraped down to primer and rust.
+static uint32_t PaintScratched(int x, int y, int, int, uint32_t colour) {
+    const uint32_t h = Hash(x / 3, y / 2, 21) % 100;
+    if (h < 12) return Rgb(110, 70, 45);
+    if (h < 22) return Rgb(150, 150, 145);
+    if ((x + 2 * y) % 11 == 0) return Shade(colour, 45);
+    return Grain(Shade(colour, 85), x, y, 22, 12);
 }
 
 // Sprites: a soft round blob, full at the centre.
@@ -244,7 +295,25 @@ static constexpr CITY_TEXTURE_SPEC MeshTextures[] = {
     {TEX_CAR_GLASS, "CARGLASS", {CITY_PAGE_CARS, 0, 96, 32, 32}, PaintGlass, Rgb(40, 55, 70)},
     {TEX_TYRE, "TYRE", {CITY_PAGE_CARS, 32, 96, 32, 32}, PaintTyre, Rgb(35, 35, 35)},
     {TEX_HUB, "HUB", {CITY_PAGE_CARS, 64, 96, 32, 32}, PaintHub, Rgb(200, 200, 205)},
-    {TEX_CAR_LAMP, "CARLAMP", {CITY_PAGE_CARS, 96, 96, 32, 32}, PaintSolid, Rgb(250, 245, 210)},
+    {TEX_CAR_LAMP, "CARLAMP", {CITY_PAGE_CARS, 96, 96, 32, 32}, PaintLamp, Rgb(250, 245, 210)},
+    {TEX_CAR_TAIL, "CARTAIL", {CITY_PAGE_CARS, 128, 96, 32, 32}, PaintLamp, Rgb(220, 25, 20)},
+    {TEX_CAR_GRILLE, "GRILLE", {CITY_PAGE_CARS, 160, 96, 32, 32}, PaintGrille, Rgb(45, 45, 50)},
+    {TEX_COP_BAR, "COPBAR", {CITY_PAGE_CARS, 192, 96, 32, 32}, PaintRoofBar, 0},
+    {TEX_HUB_FAST, "HUBFAST", {CITY_PAGE_CARS, 224, 96, 32, 32}, PaintHubBlur, Rgb(170, 170, 175)},
+    {TEX_TYRE_WALL, "TYREWALL", {CITY_PAGE_CARS, 128, 192, 32, 32}, PaintSolid, Rgb(28, 28, 30)},
+    {TEX_RIM, "RIM", {CITY_PAGE_CARS, 160, 192, 32, 32}, PaintRim, Rgb(90, 90, 95)},
+    {TEX_CAR_DAMAGED0, "DAMPLR", {CITY_PAGE_CARS, 0, 128, 32, 32}, PaintScratched, Rgb(200, 30, 30)},
+    {TEX_CAR_DAMAGED0 + 1, "DAMCOP", {CITY_PAGE_CARS, 32, 128, 32, 32}, PaintScratched, Rgb(235, 235, 240)},
+    {TEX_CAR_DAMAGED0 + 2, "DAMBAD", {CITY_PAGE_CARS, 64, 128, 32, 32}, PaintScratched, Rgb(25, 25, 30)},
+    {TEX_CAR_DAMAGED0 + 3, "DAMCIV1", {CITY_PAGE_CARS, 96, 128, 32, 32}, PaintScratched, Rgb(40, 70, 160)},
+    {TEX_CAR_DAMAGED0 + 4, "DAMCIV2", {CITY_PAGE_CARS, 0, 160, 32, 32}, PaintScratched, Rgb(230, 200, 40)},
+    {TEX_CAR_DAMAGED0 + 5, "DAMCIV3", {CITY_PAGE_CARS, 32, 160, 32, 32}, PaintScratched, Rgb(40, 140, 70)},
+    {TEX_CAR_DAMAGED0 + 6, "DAMCIV4", {CITY_PAGE_CARS, 64, 160, 32, 32}, PaintScratched, Rgb(180, 180, 185)},
+    {TEX_CAR_DAMAGED0 + 7, "DAMCIV5", {CITY_PAGE_CARS, 96, 160, 32, 32}, PaintScratched, Rgb(120, 30, 80)},
+    {TEX_CAR_DAMAGED0 + 8, "DAMCIV6", {CITY_PAGE_CARS, 0, 192, 32, 32}, PaintScratched, Rgb(230, 120, 30)},
+    {TEX_CAR_DAMAGED0 + 9, "DAMCIV7", {CITY_PAGE_CARS, 32, 192, 32, 32}, PaintScratched, Rgb(110, 80, 50)},
+    {TEX_CAR_DAMAGED0 + 10, "DAMCIV8", {CITY_PAGE_CARS, 64, 192, 32, 32}, PaintScratched, Rgb(90, 170, 200)},
+    {TEX_CAR_DAMAGED0 + 11, "DAMCIV9", {CITY_PAGE_CARS, 96, 192, 32, 32}, PaintScratched, Rgb(245, 245, 245)},
     {TEX_SKY_DAY, "PCSKY", {CITY_PAGE_SKY, 0, 0, 255, 63}, PaintSkyDay, 0},
     {TEX_SKY_NIGHT, "MIANIGHT", {CITY_PAGE_SKY, 0, 64, 255, 63}, PaintSkyNight, 0},
     {TEX_SKY_RAIN, "MIAMRAIN", {CITY_PAGE_SKY, 0, 128, 255, 63}, PaintSkyRain, 0},
@@ -314,9 +383,28 @@ static const uint32_t PlayerCarColours[CITY_PLAYER_CAR_TYPES] = {
 
 CITY_RECT CityTextureRect(CITY_TEXTURE texture) { return MeshTextures[texture].rect; }
 
-// Stage columns of 40 texels, group rows of 23; the strip on the right is left to glass.
+// Stage columns of 40 texels, group rows of 23; the strip on the right holds glass and lamps.
 CITY_RECT PlayerCarTextureRect(int carType, int group, int stage) {
     return {uint8_t(CITY_PAGE_PLAYER_FIRST + carType), uint8_t(stage * 40), uint8_t(group * 23), 39, 22};
+}
+
+CITY_RECT PlayerCarStripRect(int carType, CAR_STRIP strip) {
+    static const uint8_t tops[] = {0, 128, 160, 192}, heights[] = {120, 30, 30, 30};
+    return {uint8_t(CITY_PAGE_PLAYER_FIRST + carType), 241, tops[strip], 14, heights[strip]};
+}
+
+static void PaintRect(const CITY_RECT& r, PAINTER paint, uint32_t colour);
+
+static void PaintPlayerStrip(int carType) {
+    const struct {
+        CAR_STRIP strip;
+        PAINTER paint;
+        uint32_t colour;
+    } parts[] = {{CAR_STRIP_GLASS, PaintGlass, Rgb(40, 55, 70)},
+                 {CAR_STRIP_HEADLAMP, PaintLamp, Rgb(250, 245, 210)},
+                 {CAR_STRIP_TAIL_LAMP, PaintLamp, Rgb(220, 25, 20)},
+                 {CAR_STRIP_ROOF_BAR, PaintRoofBar, 0}};
+    for (const auto& part : parts) PaintRect(PlayerCarStripRect(carType, part.strip), part.paint, part.colour);
 }
 
 // ---- Pages ----------------------------------------------------------------------------------
@@ -400,6 +488,7 @@ static void PaintPlayerPage(int carType) {
             std::snprintf(name, sizeof name, CityDamageFamilies[carType], stage, group + 1);
             AddName(name, r);
         }
+    PaintPlayerStrip(carType);
 }
 
 // ---- Fonts ----------------------------------------------------------------------------------
