@@ -29,5 +29,6 @@ enum CITY_MAP_COLOUR : uint8_t {
 
 // BuildCityPlan first.
 LUMP_BYTES EncodeCityOverheadMap();
-// Builds the city from the default seed and writes "MIAMI_00.MAP" in outDir; 1 on success.
+// Writes every city's overhead map ("MIAMI_00.MAP", "FRISCO_00.MAP" ...) in outDir; 1 on
+// success.
 int WriteCityOverheadMap(const char* outDir);

@@ -4,6 +4,7 @@
 #include "datakit/city_meshes.h"
 
 #include "datakit/city_cars.h"
+#include "datakit/city_furniture.h"
 #include "datakit/city_pedestrians.h"
 #include "datakit/city_street_objects.h"
 
@@ -32,6 +33,8 @@ using TEXEL = std::array<uint8_t, 2>;
 constexpr uint8_t TYPE_FLAT_TEXTURED_QUAD = 5;
 constexpr uint8_t TYPE_LIT_TEXTURED_QUAD = 21;
 constexpr uint16_t FLAG_ALPHA_CUTOUT = 0x1000;
+constexpr uint16_t FLAG_LITTER_SOURCE = 0x4000;
+constexpr uint32_t ATTRIBUTE_LEAVES = 0x2000;
 constexpr uint32_t WORLD_ROUGH = 0x4000;
 constexpr std::array<uint8_t, 3> NEUTRAL = {200, 200, 200};
 
@@ -199,7 +202,8 @@ static void AddCutOut(CITY_MESH& m, float dx, float dz, float y0, float y1, cons
 }
 
 static CITY_MESH Tree() {
-    CITY_MESH m = NewMesh("TREE", FLAG_ALPHA_CUTOUT);
+    // Leaves blow from trees: the flag and attribute of the litter sources.
+    CITY_MESH m = NewMesh("TREE", FLAG_ALPHA_CUTOUT | FLAG_LITTER_SOURCE, ATTRIBUTE_LEAVES);
     m.boxes.push_back({1, 0, -450, 0, 0, 90, 900, 90});
     AddBox(m, -45, 45, 0, -900, -45, 45, CityTextureRect(TEX_BARK), CityTextureRect(TEX_BARK));
     AddCutOut(m, 600, 0, -500, -1900, CityTextureRect(TEX_LEAVES));
@@ -327,6 +331,7 @@ void BuildCityModels() {
     AddBuildings();
     AddPedestrianModels(CityModels);
     AddStreetObjectModels(CityModels);
+    AddFurnitureModels(CityModels);
 }
 
 int FindCityModel(const char* name) {

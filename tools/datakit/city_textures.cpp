@@ -3,8 +3,10 @@
 #include "datakit/city_textures.h"
 
 #include "datakit/city_pedestrians.h"
+#include "datakit/city_styles.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
@@ -186,6 +188,17 @@ static uint32_t PaintRoofBar(int x, int, int w, int, uint32_t) {
     return Rgb(235, 235, 235);
 }
 
+// An advert: a coloured panel with a white band of "lettering", its top edge cut in a wave and
+// two holes through it, so the alpha test shows the sky through them.
+static uint32_t PaintAdvert(int x, int y, int w, int h, uint32_t colour) {
+    const int edge = 4 + int(3.0f * std::sin(float(x) * 0.35f));
+    if (y < edge) return CLEAR;
+    const int hx = x % (w / 2) - w / 4, hy = y - h * 3 / 4;
+    if (hx * hx + hy * hy < 20) return CLEAR;
+    if (y > h / 3 && y < h / 2 && (x / 3) % 3 != 0) return Rgb(250, 250, 245);
+    return Grain(colour, x, y, 23, 6);
+}
+
 // A damaged panel: the body's colour creased and scraped down to primer and rust.
 static uint32_t PaintScratched(int x, int y, int, int, uint32_t colour) {
     const uint32_t h = Hash(x / 3, y / 2, 21) % 100;
@@ -235,7 +248,10 @@ static uint32_t SkyTexel(int x, int y, int h, uint32_t top, uint32_t horizon, in
     if (int(Hash(x / 16, y / 4, 16) % 100) < cloud) c = Mix(c, Rgb(245, 245, 250), 40);
     return c;
 }
-static uint32_t PaintSkyDay(int x, int y, int, int h, uint32_t) { return SkyTexel(x, y, h, Rgb(40, 110, 210), Rgb(190, 215, 240), 12); }
+static uint32_t PaintSkyDay(int x, int y, int, int h, uint32_t) {
+    const uint32_t* c = CurrentCityStyle->skyDay;
+    return SkyTexel(x, y, h, c[0] | 0xff000000u, c[1] | 0xff000000u, 12);
+}
 static uint32_t PaintSkyNight(int x, int y, int, int h, uint32_t) {
     const uint32_t c = SkyTexel(x, y, h, Rgb(3, 5, 20), Rgb(30, 30, 60), 0);
     return Hash(x, y, 17) % 97 == 0 ? Rgb(230, 230, 255) : c;
@@ -314,6 +330,10 @@ static constexpr CITY_TEXTURE_SPEC MeshTextures[] = {
     {TEX_CAR_DAMAGED0 + 9, "DAMCIV7", {CITY_PAGE_CARS, 32, 192, 32, 32}, PaintScratched, Rgb(110, 80, 50)},
     {TEX_CAR_DAMAGED0 + 10, "DAMCIV8", {CITY_PAGE_CARS, 64, 192, 32, 32}, PaintScratched, Rgb(90, 170, 200)},
     {TEX_CAR_DAMAGED0 + 11, "DAMCIV9", {CITY_PAGE_CARS, 96, 192, 32, 32}, PaintScratched, Rgb(245, 245, 245)},
+    {TEX_BILLBOARD0, "BILLBRD0", {CITY_PAGE_CARS, 192, 128, 64, 64}, PaintAdvert, Rgb(230, 60, 40)},
+    {TEX_BILLBOARD1, "BILLBRD1", {CITY_PAGE_CARS, 192, 192, 64, 64}, PaintAdvert, Rgb(40, 120, 220)},
+    {TEX_NEON, "NEON", {CITY_PAGE_PROPS, 32, 64, 64, 32}, PaintSolid, Rgb(255, 255, 255)},
+    {TEX_WALL_STONE, "CITYWALL", {CITY_PAGE_PROPS, 96, 64, 64, 64}, PaintStoneBlocks, Rgb(150, 135, 120)},
     {TEX_SKY_DAY, "PCSKY", {CITY_PAGE_SKY, 0, 0, 255, 63}, PaintSkyDay, 0},
     {TEX_SKY_NIGHT, "MIANIGHT", {CITY_PAGE_SKY, 0, 64, 255, 63}, PaintSkyNight, 0},
     {TEX_SKY_RAIN, "MIAMRAIN", {CITY_PAGE_SKY, 0, 128, 255, 63}, PaintSkyRain, 0},
@@ -381,7 +401,26 @@ static const uint32_t PlayerCarColours[CITY_PLAYER_CAR_TYPES] = {
     Rgb(20, 60, 40),   Rgb(230, 30, 20),  Rgb(60, 60, 160)};
 
 
-CITY_RECT CityTextureRect(CITY_TEXTURE texture) { return MeshTextures[texture].rect; }
+static void AddName(const char* name, const CITY_RECT& r);
+
+int CitySkyPage() { return CurrentCityStyle->skyPage; }
+
+// The sky lies on the page the game expects for the city.
+CITY_RECT CityTextureRect(CITY_TEXTURE texture) {
+    CITY_RECT r = MeshTextures[texture].rect;
+    if (r.page == CITY_PAGE_SKY) r.page = uint8_t(CitySkyPage());
+    return r;
+}
+
+// The sky textures under the city's names: one across the page, or two halves.
+static void AddSkyNames(CITY_TEXTURE texture, int variant) {
+    const CITY_RECT r = CityTextureRect(texture);
+    const char* const* names = &CurrentCityStyle->sky[variant * 2];
+    if (!names[0]) return;
+    if (!names[1]) return AddName(names[0], r);
+    AddName(names[0], {r.page, 0, r.v, 127, r.h});
+    AddName(names[1], {r.page, 128, r.v, 127, r.h});
+}
 
 // Stage columns of 40 texels, group rows of 23; the strip on the right holds glass and lamps.
 CITY_RECT PlayerCarTextureRect(int carType, int group, int stage) {
@@ -454,6 +493,24 @@ static void AddEntry(uint16_t flags, uint16_t id, uint8_t page) {
     CityPages.push_back(std::move(entry));
 }
 
+static uint32_t NeonColour(int index) {
+    static const uint32_t hues[] = {Rgb(255, 40, 160), Rgb(40, 220, 255), Rgb(255, 220, 40), Rgb(120, 255, 80)};
+    const int phase = index % 8;
+    return Shade(hues[(index / 16) % 4], 30 + phase * 10);
+}
+
+// The neon sign's texels are palette indices of the cycling range 16..31, written raw.
+static void PaintNeon() {
+    const CITY_RECT r = CityTextureRect(TEX_NEON);
+    CITY_PAGE_ENTRY* entry = FindEntry(r.page);
+    for (int y = 0; y < r.h; y++)
+        for (int x = 0; x < r.w; x++) {
+            const bool letter = (y > 6 && y < r.h - 6) && ((x / 4) % 3 != 2) && ((x + y) % 7 != 0);
+            entry->pixels8[r.page - entry->page][size_t(r.v + y) * CITY_PAGE_SIDE + size_t(r.u + x)] =
+                letter ? uint8_t(16 + (x + y) % 16) : uint8_t(40);
+        }
+}
+
 static void MakePalettes() {
     for (int slot : CITY_PALETTE_SLOTS) {
         CITY_PALETTE palette{};
@@ -465,6 +522,8 @@ static void MakePalettes() {
             if (slot == 20) c = Shade(c, 45);
             if (slot == 21) c = Mix(c, Rgb(128, 128, 128), 35);
             if (slot == 22) c = Mix(c, Rgb(255, 150, 90), 25);
+            // Palette 19 is the neon signs': ramps over the cycling ranges, so the signs run.
+            if (slot == 19 && i >= 1 && i < 128) c = NeonColour(i);
             palette.colours[i] = c & 0xffffff;
         }
         CityPalettes.push_back(palette);
@@ -565,13 +624,22 @@ void BuildCityTextures() {
     AddEntry(PAGE_ENTRY_RESIDENT, 0, CITY_PAGE_CARS);
     for (int type = 0; type < CITY_PLAYER_CAR_TYPES; type++)
         AddEntry(PAGE_ENTRY_PLAYER_CAR, uint16_t(type), uint8_t(CITY_PAGE_PLAYER_FIRST + type));
-    AddEntry(PAGE_ENTRY_PAIR, 0, CITY_PAGE_UNUSED_FIRST);  // dropped by the loader
-    AddEntry(PAGE_ENTRY_PAIR, 0, CITY_PAGE_UNUSED_FIRST + 2);
-    AddEntry(PAGE_ENTRY_RESIDENT, 0, CITY_PAGE_SKY);
+    // Entries the loader drops keep the page numbers counting up to the city's sky page.
+    int page = CITY_PAGE_UNUSED_FIRST;
+    for (; page + 1 < CitySkyPage(); page += 2) AddEntry(PAGE_ENTRY_PAIR, 0, uint8_t(page));
+    if (page < CitySkyPage()) AddEntry(0, 0, uint8_t(page));
+    AddEntry(PAGE_ENTRY_RESIDENT, 0, uint8_t(CitySkyPage()));
+    const CITY_STYLE& style = *CurrentCityStyle;
     for (const CITY_TEXTURE_SPEC& spec : MeshTextures) {
-        PaintRect(spec.rect, spec.paint, spec.colour);
-        AddName(spec.name, spec.rect);
+        const CITY_RECT r = CityTextureRect(CITY_TEXTURE(spec.id));
+        const bool wall = spec.id >= TEX_WALL0 && spec.id < TEX_WALL0 + CITY_WALL_STYLES;
+        PaintRect(r, spec.paint, wall ? Mix(spec.colour, style.tint | 0xff000000u, style.wallTint) : spec.colour);
+        if (r.page != CitySkyPage()) AddName(spec.name, r);
     }
+    AddSkyNames(TEX_SKY_DAY, 0);
+    AddSkyNames(TEX_SKY_NIGHT, 1);
+    AddSkyNames(TEX_SKY_RAIN, 2);
+    AddSkyNames(TEX_SKY_DAWN, 4);
     int cell = 0;
     for (const auto& effect : EffectTextures) {
         const CITY_RECT r{CITY_PAGE_EFFECTS, uint8_t(cell % 8 * EFFECT_CELL), uint8_t(cell / 8 * EFFECT_CELL),
@@ -580,6 +648,7 @@ void BuildCityTextures() {
         AddName(effect.name, r);
         cell++;
     }
+    PaintNeon();
     PaintRect(CITY_MAP_RECT, PaintCross, Rgb(255, 40, 40));
     AddName("MAP_X", CITY_MAP_RECT);
     for (int type = 0; type < CITY_PLAYER_CAR_TYPES; type++) PaintPlayerPage(type);

@@ -62,6 +62,9 @@ enum CITY_TEXTURE : uint8_t {
     TEX_CAR_TAIL, TEX_CAR_GRILLE, TEX_COP_BAR, TEX_HUB_FAST, TEX_TYRE_WALL, TEX_RIM,
     TEX_CAR_DAMAGED0,  // twelve, as the bodies: the damaged models' panels
     TEX_CAR_DAMAGED_LAST = TEX_CAR_DAMAGED0 + 11,
+    TEX_BILLBOARD0, TEX_BILLBOARD1,  // adverts with cut-out edges, on a 16-bit page
+    TEX_NEON,                        // an 8-bit sign drawn with palette 19, whose colours cycle
+    TEX_WALL_STONE,                  // the city's boundary wall
     TEX_SKY_DAY, TEX_SKY_NIGHT, TEX_SKY_RAIN, TEX_SKY_DAWN,
     CITY_TEXTURE_COUNT
 };
@@ -105,3 +108,5 @@ extern std::vector<TEXTURE_DETAIL> CityTextureNames;
 // font the city has no font textures and a line on standard error says so.
 void BuildCityTextures();
 CITY_RECT CityTextureRect(CITY_TEXTURE texture);
+// The page of the sky for the city being built.
+int CitySkyPage();
