@@ -3,6 +3,7 @@
 // once). Each drive loads its own city's level and event script without an error line, starts
 // on a road of that city, and looks like that city (a checked-in picture of its first frames).
 // Miami's second drive runs at night, and in the rain when the player's own script says so.
+// Every polygon type of the engine's family is drawn in each drive.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -83,6 +84,13 @@ TEST_P(CityDriveTest, TakeARideStartsOnARoadOfTheCity) {
     for (const char* bad : {"FAILED", "Unable to open", "XXX", "RunGame: the game did not start", "Could not find"})
         EXPECT_EQ(log.find(bad), std::string::npos) << bad << "\n" << log;
     EXPECT_TRUE(MatchesPicture(drive.picture, ReadQuarterShot(shot)));
+    // Every kind of polygon the engine draws is drawn in the drive's first seconds.
+    const size_t drawn = log.find("Polygon types drawn:");
+    ASSERT_NE(drawn, std::string::npos) << log;
+    const std::string line = log.substr(drawn, log.find('\n', drawn) - drawn) + " ";
+    for (int base : {0, 16, 32, 48})
+        for (int type = base; type < base + 8; type++)
+            EXPECT_NE(line.find(" " + std::to_string(type) + " "), std::string::npos) << "type " << type << " in " << line;
 }
 
 INSTANTIATE_TEST_SUITE_P(Cities, CityDriveTest, testing::ValuesIn(Drives),

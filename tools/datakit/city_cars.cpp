@@ -256,7 +256,9 @@ static BODY_BUILD BuildBody(const std::string& name, const CAR_COSMETICS& c, con
         BodyFace(b, look, PANEL_BONNET, {side(i, 0, 1), side(i, 1, 1), side(i + 1, 1, 1), side(i + 1, 0, 1)}, {0, 1, 0.15f});
     BodyFace(b, look, PANEL_GLASS, {side(5, 0, 1), side(5, 1, 1), roof(1), roof(0)}, {0, 0.6f, 0.8f});
     BodyFace(b, look, PANEL_ROOF, {roof(0), roof(1), roof(3), roof(2)}, {0, 1, 0});
-    BodyFace(b, look, PANEL_GLASS, {roof(2), roof(3), side(10, 1, 1), side(10, 0, 1)}, {0, 0.6f, -0.8f});
+    // The rear window in two triangles, the one glass a chase camera always sees.
+    BodyFace(b, look, PANEL_GLASS, {roof(2), roof(3), side(10, 1, 1)}, {0, 0.6f, -0.8f});
+    BodyFace(b, look, PANEL_GLASS, {roof(2), side(10, 1, 1), side(10, 0, 1)}, {0, 0.6f, -0.8f});
     for (int i = 10; i < 12; i++)
         BodyFace(b, look, PANEL_BOOT, {side(i, 0, 1), side(i, 1, 1), side(i + 1, 1, 1), side(i + 1, 0, 1)}, {0, 1, -0.1f});
     // The side windows, each two triangles over the waist's straight run.

@@ -19,10 +19,11 @@ using COLOUR = std::array<uint8_t, 3>;
 using POINT = std::array<float, 3>;
 
 constexpr uint16_t FLAG_ALPHA_CUTOUT = 0x1000;
-constexpr uint16_t FLAG_TRANSLUCENT = 0x40;
 constexpr uint32_t ATTRIBUTE_PALETTE_19 = 0x02;
 constexpr uint32_t ATTRIBUTE_NIGHT_ONLY = 0x800;
 constexpr COLOUR GREY = {200, 200, 200};
+// Posts and arms take the silver of a car body.
+constexpr CITY_TEXTURE METAL = CITY_TEXTURE(TEX_CAR_BODY0 + 6);
 
 uint16_t V(CITY_MESH& m, float x, float y, float z) { return AddMeshVertex(m, x, y, z); }
 
@@ -58,7 +59,7 @@ void LampHead(CITY_MESH& m, float x, float y, float halfX, float halfZ, float de
 CITY_MESH StreetLamp(const char* name, float height, std::vector<float> heads) {
     CITY_MESH m = NewMesh(name);
     m.boxes.push_back({1, 0, int16_t(-height / 2), 0, 0, 80, int16_t(height), 80});
-    const CITY_RECT metal = CityTextureRect(TEX_RIM);
+    const CITY_RECT metal = CityTextureRect(METAL);
     AddBox(m, -30, 30, 0, -height, -30, 30, metal, metal, {90, 95, 100});
     for (float hx : heads) {
         const float x0 = hx < 0 ? hx : 0.0f, x1 = hx < 0 ? 0.0f : hx;
@@ -71,7 +72,7 @@ CITY_MESH StreetLamp(const char* name, float height, std::vector<float> heads) {
 CITY_MESH OldLantern() {
     CITY_MESH m = NewMesh("OLDLIGHT");
     m.boxes.push_back({1, 0, -400, 0, 0, 90, 800, 90});
-    const CITY_RECT metal = CityTextureRect(TEX_RIM);
+    const CITY_RECT metal = CityTextureRect(METAL);
     AddBox(m, -25, 25, 0, -650, -25, 25, metal, metal, {40, 50, 40});
     LampHead(m, 0, -640, 60, 60, 150);
     return m;
@@ -81,7 +82,7 @@ CITY_MESH OldLantern() {
 // one head of three lamps one above another.
 CITY_MESH TrafficLight(const char* name, float secondHead) {
     CITY_MESH m = NewMesh(name);
-    const CITY_RECT metal = CityTextureRect(TEX_RIM), lens = CityTextureRect(TEX_CAR_GRILLE);
+    const CITY_RECT metal = CityTextureRect(METAL), lens = CityTextureRect(TEX_CAR_GRILLE);
     const bool miami = CurrentCityStyle->city == 0;
     const float top = miami ? 1050.0f : 1600.0f;
     m.boxes.push_back({1, 0, int16_t(-top / 2), 0, 0, 100, int16_t(top), 100});
@@ -99,7 +100,7 @@ CITY_MESH TrafficLight(const char* name, float secondHead) {
 CITY_MESH TarDrum() {
     CITY_MESH m = NewMesh("TAR_DRUM");
     m.boxes.push_back({1, 0, -150, 0, 0, 260, 300, 260});
-    const CITY_RECT metal = CityTextureRect(TEX_RIM);
+    const CITY_RECT metal = CityTextureRect(METAL);
     AddBox(m, -120, 120, 0, -300, -120, 120, metal, CityTextureRect(TEX_TYRE), {70, 60, 50});
     return m;
 }
@@ -158,23 +159,32 @@ CITY_MESH NightKiosk() {
     return m;
 }
 
+constexpr float SHELTER_SCALE = 0.32f;  // drawn at a tenth of a storey's scale, then shrunk to a person's
+
 // A bus shelter: a lit flat roof, lit gouraud posts and seat, an advert on gouraud and plain
 // textured triangles, and a row of panes in each translucent polygon kind.
 CITY_MESH Shelter() {
-    CITY_MESH m = NewMesh("SHELTER", FLAG_TRANSLUCENT);
+    CITY_MESH m = NewMesh("SHELTER");
     m.boxes.push_back({0, 0, -1100, 0, 0, 2600, 2200, 900});
     const CITY_RECT none{0, 0, 0, 1, 1}, glass = CityTextureRect(TEX_CAR_GLASS), advert = CityTextureRect(TEX_BILLBOARD1);
     const std::vector<uint16_t> roof = {V(m, -1300, -2200, -450), V(m, 1300, -2200, -450), V(m, 1300, -2200, 450), V(m, -1300, -2200, 450)};
     Face(m, roof, {0, -1, 0}, 17, none, {150, 160, 170});
-    Face(m, {roof[0], roof[2], roof[1]}, {0, 1, 0}, 17, none, {110, 110, 120});
+    Face(m, {roof[3], roof[2], roof[1], roof[0]}, {0, 1, 0}, 17, none, {110, 110, 120});
     for (float x : {-1250.0f, 1250.0f}) {
-        const std::vector<uint16_t> p = Panel(m, x, -420, x, 420, 0, -2200);
-        Face(m, {p[0], p[1], p[2]}, {x, 0, 0}, 17, none, {120, 120, 130});  // an end wall's two lit flat triangles
+        // An end wall: a lit flat quad over two lit flat triangles.
+        Face(m, Panel(m, x, -420, x, 420, -1100, -2200), {x, 0, 0}, 17, none, {120, 120, 130});
+        const std::vector<uint16_t> p = Panel(m, x, -420, x, 420, 0, -1100);
+        Face(m, {p[0], p[1], p[2]}, {x, 0, 0}, 17, none, {120, 120, 130});
         Face(m, {p[0], p[2], p[3]}, {x, 0, 0}, 17, none, {120, 120, 130});
-        const std::vector<uint16_t> q = Panel(m, x - 40, 430, x + 40, 430, 0, -2200);
-        Face(m, {q[0], q[1], q[2]}, {0, 0, 1}, 19, none, {90, 90, 95});  // posts: lit gouraud triangles
-        Face(m, {q[0], q[2], q[3]}, {0, 0, 1}, 19, none, {90, 90, 95});
+        // The front posts: lit gouraud triangles toward the street.
+        const std::vector<uint16_t> q = Panel(m, x - 40, -450, x + 40, -450, 0, -2200);
+        Face(m, {q[0], q[1], q[2]}, {0, 0, -1}, 19, none, {90, 90, 95});
+        Face(m, {q[0], q[2], q[3]}, {0, 0, -1}, 19, none, {90, 90, 95});
     }
+    // The stop's flag on the first post: two plain gouraud triangles toward the street.
+    const std::vector<uint16_t> flag = Panel(m, -1250, -460, -850, -460, -2300, -2700);
+    Face(m, {flag[0], flag[1], flag[2]}, {0, 0, -1}, 3, none, {230, 40, 40}, {{{230, 40, 40}, {250, 250, 250}, {230, 40, 40}}});
+    Face(m, {flag[0], flag[2], flag[3]}, {0, 0, -1}, 3, none, {230, 40, 40}, {{{230, 40, 40}, {230, 40, 40}, {250, 250, 250}}});
     Face(m, {V(m, -1000, -450, 300), V(m, 1000, -450, 300), V(m, 1000, -450, -100), V(m, -1000, -450, -100)}, {0, -1, 0}, 19, none,
          {150, 100, 60});  // the seat
     const std::vector<uint16_t> back = Panel(m, -1200, 440, 1200, 440, -300, -2100);
@@ -195,6 +205,12 @@ CITY_MESH Shelter() {
             Face(m, p, {0, 0, -1}, panes[i], glass, {170, 200, 230}, tints);
         }
     }
+    for (auto& v : m.vertices)
+        for (float& c : v) c *= SHELTER_SCALE;
+    for (CITY_POLYGON& poly : m.polygons) poly.plane[3] *= SHELTER_SCALE;
+    for (CITY_BOX& b : m.boxes)
+        b.y = int16_t(b.y * SHELTER_SCALE), b.size1 = int16_t(b.size1 * SHELTER_SCALE), b.size2 = int16_t(b.size2 * SHELTER_SCALE),
+        b.size3 = int16_t(b.size3 * SHELTER_SCALE);
     return m;
 }
 
@@ -348,6 +364,24 @@ void PlaceCrates(PLACER& p) {
     for (int c = 30; c < CITY_GRID_WIDTH - 30; c += 40) p.PutInCell(crate, c, CITY_QUAY_ROW + 1, 0);
 }
 
+// A bus shelter and a billboard on the pavements of the start street, a little ahead of the
+// start, so the first seconds of every free drive pass them.
+void PlaceShowcase(PLACER& p) {
+    const CITY_ROAD& road = CityPlan.roads[CityPlan.start.road];
+    const int startRow = CityRowAt(CityPlan.start.z);
+    bool shelter = false, board = false;
+    for (int row = startRow - 2; row > startRow - 12 && row > 0; row--) {
+        if (!shelter && Ground(road.col1 + 1, row) == CITY_GROUND_PAVEMENT) {
+            p.Put(FindCityModel("SHELTER"), CityCellCentreX(road.col1 + 1) + 100, CityCellCentreZ(row), 1024);
+            shelter = true;
+        }
+        if (!board && row < startRow - 4 && Ground(road.col0 - 1, row) == CITY_GROUND_PAVEMENT) {
+            p.PutInCell(FindCityModel("BILBRD2"), road.col0 - 1, row, 1024);
+            board = true;
+        }
+    }
+}
+
 }  // namespace
 
 void AddFurnitureModels(std::vector<CITY_MESH>& models) {
@@ -390,5 +424,6 @@ std::vector<CITY_FURNITURE> CityFurniture() {
     PlaceBillboards(p);
     PlaceWall(p);
     PlaceCrates(p);
+    PlaceShowcase(p);
     return p.out;
 }
