@@ -310,7 +310,7 @@ void PlaceLamps(PLACER& p) {
                 else p.Put(lamps[h % 2], x, z, FacingLane(d));
             } else if (ground == CITY_GROUND_PARK && h % 23 == 0) {
                 p.PutInCell(lantern, c, r, 0);
-            } else if (ground == CITY_GROUND_SQUARE && h % 17 == 0) {
+            } else if (ground == CITY_GROUND_SQUARE && h % 17 == 0 && CurrentCityStyle->city != CITY_INTERVIEW_LEVEL) {
                 p.PutInCell(h % 3 == 0 ? neon : h % 3 == 1 ? kiosk : doubleLamp, c, r, (int(h >> 8) & 3) * 1024);
             } else if (ground == CITY_GROUND_QUAY && r == CITY_QUAY_ROW + 2 && c % 19 == 5) {
                 p.PutInCell(drum, c, r, 0);
@@ -359,6 +359,14 @@ void PlaceWall(PLACER& p) {
 }
 
 // A stack of crates on the quay for the crate missions.
+// The interview's car park is lit by lamps round its edge.
+void PlaceCarParkLamps(PLACER& p) {
+    if (CurrentCityStyle->city != CITY_INTERVIEW_LEVEL) return;
+    const int lamp = FindCityModel("LAMP");
+    for (int32_t x = -23000; x <= 7000; x += 6000) p.Put(lamp, x, 7000, 1024), p.Put(lamp, x, -26000, 3072);
+    for (int32_t z = -20000; z <= 1000; z += 7000) p.Put(lamp, -23500, z, 2048), p.Put(lamp, 7500, z, 0);
+}
+
 void PlaceCrates(PLACER& p) {
     const int crate = FindCityModel("BOX");
     for (int c = 30; c < CITY_GRID_WIDTH - 30; c += 40) p.PutInCell(crate, c, CITY_QUAY_ROW + 1, 0);
@@ -425,5 +433,6 @@ std::vector<CITY_FURNITURE> CityFurniture() {
     PlaceWall(p);
     PlaceCrates(p);
     PlaceShowcase(p);
+    PlaceCarParkLamps(p);
     return p.out;
 }

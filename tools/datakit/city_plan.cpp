@@ -443,3 +443,27 @@ void BuildCityPlan(uint32_t seed, const CITY_CHARACTER& character) {
     ChooseStart();
     MakeTerraces();
 }
+
+void ClearCityArea(int32_t x0, int32_t z0, int32_t x1, int32_t z1, uint8_t ground) {
+    const int c0 = CityColumnAt(x0), c1 = CityColumnAt(x1), r0 = CityRowAt(z1), r1 = CityRowAt(z0);
+    auto inside = [&](int c, int r) { return c >= c0 && c <= c1 && r >= r0 && r <= r1; };
+    for (int r = r0; r <= r1; r++)
+        for (int c = c0; c <= c1; c++)
+            if (CityCellOnGrid(c, r)) CityPlan.cells[r][c] = {CITY_NO_ROAD, ground, CityPlan.cells[r][c].ramp};
+    int kept = 0;
+    for (int i = 0; i < CityPlan.buildingCount; i++) {
+        const CITY_BUILDING& b = CityPlan.buildings[i];
+        if (b.col1 < c0 || b.col0 > c1 || b.row1 < r0 || b.row0 > r1) CityPlan.buildings[kept++] = b;
+        else
+            for (int r = b.row0; r <= b.row1; r++)
+                for (int c = b.col0; c <= b.col1; c++)
+                    if (!inside(c, r) && CityPlan.cells[r][c].ground == CITY_GROUND_LOT) CityPlan.cells[r][c].ground = ground;
+    }
+    CityPlan.buildingCount = kept;
+    kept = 0;
+    for (int i = 0; i < CityPlan.propCount; i++) {
+        const CITY_PROP& p = CityPlan.props[i];
+        if (!inside(CityColumnAt(p.x), CityRowAt(p.z))) CityPlan.props[kept++] = p;
+    }
+    CityPlan.propCount = kept;
+}

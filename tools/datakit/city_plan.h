@@ -155,6 +155,10 @@ extern const CITY_CHARACTER MiamiCharacter;
 void BuildCityPlan(uint32_t seed, const CITY_CHARACTER& character);
 void BuildCityPlan(uint32_t seed);
 
+// Turns the cells of a world rectangle into one kind of open ground, without roads, buildings
+// or props (the buildings that reached into it go, their lots outside it too).
+void ClearCityArea(int32_t x0, int32_t z0, int32_t x1, int32_t z1, uint8_t ground);
+
 // World centre of a grid cell, and the cell of a world point (the road grid's own rule).
 int32_t CityCellCentreX(int column);
 int32_t CityCellCentreZ(int row);

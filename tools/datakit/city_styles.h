@@ -8,6 +8,7 @@
 #include "datakit/city_plan.h"
 
 constexpr int CITY_STYLE_COUNT = 7;  // CurrentCity 0..6
+constexpr int CITY_INTERVIEW_LEVEL = 4, CITY_TRAINING_LEVEL = 5;
 
 struct CITY_STYLE {
     int city;                 // the game's CurrentCity

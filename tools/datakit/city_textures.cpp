@@ -402,6 +402,36 @@ static const uint32_t PlayerCarColours[CITY_PLAYER_CAR_TYPES] = {
 
 
 static void AddName(const char* name, const CITY_RECT& r);
+static void PaintRect(const CITY_RECT& r, PAINTER paint, uint32_t colour);
+
+// The interview's stopwatch: a white face with a rim and hour marks, its hand's pivot at
+// (47, 87) as the game draws it, and a crown on top.
+static uint32_t PaintStopwatch(int x, int y, int, int, uint32_t) {
+    const int dx = x - 47, dy = y - 87, d = dx * dx + dy * dy;
+    if (dx > -8 && dx < 8 && y >= 20 && y < 44) return Rgb(180, 180, 190);  // the crown
+    if (d > 46 * 46) return CLEAR;
+    if (d > 40 * 40) return Rgb(190, 190, 200);
+    const bool mark = d > 33 * 33 && (std::abs(dx) < 2 || std::abs(dy) < 2);
+    return mark ? Rgb(20, 20, 20) : Rgb(250, 250, 245);
+}
+
+// The checklist: a sheet of lined paper with a margin.
+static uint32_t PaintPaper(int x, int y, int w, int h, uint32_t) {
+    if (x < 1 || y < 1 || x >= w - 1 || y >= h - 1) return Rgb(150, 150, 140);
+    if (x == 14) return Rgb(230, 120, 120);
+    if (y > 16 && (y - 17) % 10 == 0) return Rgb(150, 170, 220);
+    return Rgb(250, 248, 235);
+}
+
+// The interview level's own 16-bit page, resident: a stopwatch and a checklist at the sizes
+// its HUD lays out, found before the small ones of the effects page.
+static void AddInterviewSprites() {
+    const CITY_RECT watch{CITY_PAGE_UNUSED_FIRST, 0, 0, 96, 136}, paper{CITY_PAGE_UNUSED_FIRST, 100, 0, 128, 120};
+    PaintRect(watch, PaintStopwatch, 0);
+    PaintRect(paper, PaintPaper, 0);
+    AddName("STOPWATCH", watch);
+    AddName("ELPAPEL", paper);
+}
 
 int CitySkyPage() { return CurrentCityStyle->skyPage; }
 
@@ -626,6 +656,9 @@ void BuildCityTextures() {
         AddEntry(PAGE_ENTRY_PLAYER_CAR, uint16_t(type), uint8_t(CITY_PAGE_PLAYER_FIRST + type));
     // Entries the loader drops keep the page numbers counting up to the city's sky page.
     int page = CITY_PAGE_UNUSED_FIRST;
+    const bool interview = CurrentCityStyle->city == CITY_INTERVIEW_LEVEL;
+    if (interview) AddEntry(PAGE_ENTRY_RESIDENT, 0, uint8_t(page++));
+    if (page % 2 && page < CitySkyPage()) AddEntry(0, 0, uint8_t(page++));
     for (; page + 1 < CitySkyPage(); page += 2) AddEntry(PAGE_ENTRY_PAIR, 0, uint8_t(page));
     if (page < CitySkyPage()) AddEntry(0, 0, uint8_t(page));
     AddEntry(PAGE_ENTRY_RESIDENT, 0, uint8_t(CitySkyPage()));
@@ -636,6 +669,7 @@ void BuildCityTextures() {
         PaintRect(r, spec.paint, wall ? Mix(spec.colour, style.tint | 0xff000000u, style.wallTint) : spec.colour);
         if (r.page != CitySkyPage()) AddName(spec.name, r);
     }
+    if (interview) AddInterviewSprites();
     AddSkyNames(TEX_SKY_DAY, 0);
     AddSkyNames(TEX_SKY_NIGHT, 1);
     AddSkyNames(TEX_SKY_RAIN, 2);
