@@ -359,6 +359,26 @@ void PlaceWall(PLACER& p) {
 }
 
 // A stack of crates on the quay for the crate missions.
+// The training ground's cones: a slalom down the start lane, the four kinds in turn.
+CITY_MESH TrainingCone(int n) {
+    CITY_MESH m = NewMesh("TRAININGCONES" + std::to_string(n), 0, CITY_WORLD_SMASHABLE);
+    m.boxes.push_back({1, 0, -130, 0, 0, 200, 260, 200});
+    const CITY_RECT stone = CityTextureRect(TEX_STONE);
+    const COLOUR colours[4] = {{240, 110, 20}, {240, 200, 30}, {230, 40, 40}, {40, 160, 240}};
+    AddBox(m, -100, 100, 0, -30, -100, 100, stone, stone, {60, 60, 60});
+    AddBox(m, -60, 60, -30, -150, -60, 60, stone, stone, colours[n - 1]);
+    AddBox(m, -35, 35, -150, -260, -35, 35, stone, stone, {245, 245, 245});
+    return m;
+}
+
+void PlaceTrainingCones(PLACER& p) {
+    if (CurrentCityStyle->city != CITY_TRAINING_LEVEL) return;
+    const CITY_START& s = CityPlan.start;
+    for (int k = 0; k < 12; k++)
+        p.Put(FindCityModel(("TRAININGCONES" + std::to_string(k % 4 + 1)).c_str()), s.x + ((k & 1) ? 500 : -500),
+              s.z + 6000 + 2500 * k, 0);
+}
+
 // The interview's car park is lit by lamps round its edge.
 void PlaceCarParkLamps(PLACER& p) {
     if (CurrentCityStyle->city != CITY_INTERVIEW_LEVEL) return;
@@ -421,6 +441,8 @@ void AddFurnitureModels(std::vector<CITY_MESH>& models) {
     models.push_back(NightKiosk());
     models.push_back(Shelter());
     models.push_back(Crate());
+    if (city == CITY_TRAINING_LEVEL)
+        for (int n = 1; n <= 4; n++) models.push_back(TrainingCone(n));
     models.push_back(CityWall());
 }
 
@@ -434,5 +456,6 @@ std::vector<CITY_FURNITURE> CityFurniture() {
     PlaceCrates(p);
     PlaceShowcase(p);
     PlaceCarParkLamps(p);
+    PlaceTrainingCones(p);
     return p.out;
 }
