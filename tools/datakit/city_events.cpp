@@ -148,3 +148,13 @@ int WriteCityEventScript(const char* outDir) {
     const std::string text = CityEventScript();
     return WriteBytesFile((directory / CurrentCityStyle->events).string().c_str(), LUMP_BYTES(text.begin(), text.end()));
 }
+
+// The script of games without a mission of their own (the demos): no events.
+int WriteDefaultEventScript(const char* outDir) {
+    const std::filesystem::path directory = std::filesystem::path(outDir) / "Scripts" / "Events";
+    std::error_code error;
+    std::filesystem::create_directories(directory, error);
+    if (error) return 0;
+    const std::string text = "VARNIX EVENT SCRIPT 2.0\nMODEL_NAMES\n# none\nCHUNK_END\nEVENT_LIST\nCHUNK_END\n";
+    return WriteBytesFile((directory / "default.des").string().c_str(), LUMP_BYTES(text.begin(), text.end()));
+}

@@ -19,3 +19,5 @@ std::string CityEventScript();
 void CitySignTowerPlace(int32_t* x, int32_t* z);
 // Writes the current city's event script; 1 on success.
 int WriteCityEventScript(const char* outDir);
+// Writes "Scripts\Events\default.des", the script of games without a mission: no events.
+int WriteDefaultEventScript(const char* outDir);

@@ -214,14 +214,38 @@ CITY_MESH Shelter() {
     return m;
 }
 
-// A crate for the crate missions, and the wall round the city.
+// A crate for the crate missions: it rides in the back of the player's car.
 CITY_MESH Crate() {
     CITY_MESH m = NewMesh("BOX");
-    m.boxes.push_back({0, 0, -250, 0, 0, 500, 500, 500});
+    m.boxes.push_back({0, 0, -110, 0, 0, 220, 220, 220});
     const CITY_RECT wood = CityTextureRect(TEX_WOOD);
-    AddBox(m, -250, 250, 0, -500, -250, 250, wood, wood, {200, 160, 110});
+    AddBox(m, -110, 110, 0, -220, -110, 110, wood, wood, {200, 160, 110});
     return m;
 }
+
+// San Francisco's helicopter: a cabin, a tail boom and skids; the rotor is a model of its own
+// that the game spins above the cabin.
+CITY_MESH Chopper() {
+    CITY_MESH m = NewMesh("CHOP");
+    const CITY_RECT body = CityTextureRect(CITY_TEXTURE(TEX_CAR_BODY0 + 1)), glass = CityTextureRect(TEX_CAR_GLASS);
+    const CITY_RECT metal = CityTextureRect(METAL);
+    AddBox(m, -260, 260, 0, -420, -500, 400, body, body, {60, 90, 160});
+    AddBox(m, -200, 200, -420, -560, -300, 250, glass, body, {200, 200, 210});
+    AddBox(m, -70, 70, -180, -330, -1500, -500, body, body, {60, 90, 160});
+    AddBox(m, -20, 20, -330, -650, -1500, -1380, body, body, {230, 230, 230});
+    for (float x : {-300.0f, 260.0f}) AddBox(m, x, x + 40, 160, 120, -550, 550, metal, metal, {60, 60, 60});
+    return m;
+}
+
+CITY_MESH Rotor() {
+    CITY_MESH m = NewMesh("ROT");
+    const CITY_RECT metal = CityTextureRect(METAL);
+    AddBox(m, -1500, 1500, 0, -20, -70, 70, metal, metal, {40, 40, 40});
+    AddBox(m, -70, 70, 0, -20, -1500, 1500, metal, metal, {40, 40, 40});
+    return m;
+}
+
+// The wall round the city.
 
 constexpr float WALL_HEIGHT = 2600.0f;
 
@@ -441,6 +465,10 @@ void AddFurnitureModels(std::vector<CITY_MESH>& models) {
     models.push_back(NightKiosk());
     models.push_back(Shelter());
     models.push_back(Crate());
+    if (city == 1) {
+        models.push_back(Chopper());
+        models.push_back(Rotor());
+    }
     if (city == CITY_TRAINING_LEVEL)
         for (int n = 1; n <= 4; n++) models.push_back(TrainingCone(n));
     models.push_back(CityWall());

@@ -182,5 +182,5 @@ int WriteCityLevels(const char* outDir) {
         if (!WriteStyleFiles(outDir)) return 0;
     }
     // Miami last, so that what the other writers build from the current city is Miami's.
-    return WriteCityLevel(outDir);
+    return WriteDefaultEventScript(outDir) && WriteCityLevel(outDir);
 }

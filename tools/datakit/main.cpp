@@ -8,6 +8,7 @@
 #include "datakit/city_map.h"
 #include "datakit/city_pedestrians.h"
 #include "datakit/config_writer.h"
+#include "datakit/demo_replays.h"
 #include "datakit/free_drives.h"
 #include "datakit/frontend_data.h"
 #include "datakit/languages.h"
@@ -53,6 +54,7 @@ int main(int argc, char** argv) {
         {"sounds", WriteSoundFiles},
         {"mission scripts", WriteMissionScripts},
         {"free drives", WriteFreeDriveScripts},
+        {"demo replays", WriteDemoReplays},
         {"mission ladder", WriteLadderFile},
         {"key names", WriteKeyNameFiles},
         {"CD tracks", WriteCdTracks},
