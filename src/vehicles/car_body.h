@@ -21,7 +21,8 @@ constexpr int BODY_ROOF_FIRST = BODY_STATIONS * 4;       // front -x, front +x, 
 constexpr int BODY_HEADLAMP_FIRST = BODY_ROOF_FIRST + 4;  // two lamps of four corners, -x lamp first
 constexpr int BODY_TAIL_LAMP_FIRST = BODY_HEADLAMP_FIRST + 8;
 constexpr int BODY_ROOF_BAR_FIRST = BODY_TAIL_LAMP_FIRST + 8;  // eight corners; bit 0 +x, bit 1 rear, bit 2 top
-constexpr int BODY_VERTEX_COUNT = BODY_ROOF_BAR_FIRST + 8;
+constexpr int BODY_DASH_FIRST = BODY_ROOF_BAR_FIRST + 8;  // front -x, front +x, rear -x, rear +x
+constexpr int BODY_VERTEX_COUNT = BODY_DASH_FIRST + 4;
 
 // The region and side of a vertex of the layout; the roof counts as the middle.
 constexpr BODY_REGION BodyVertexRegion(int v) {
@@ -29,13 +30,14 @@ constexpr BODY_REGION BodyVertexRegion(int v) {
     if (v < BODY_HEADLAMP_FIRST) return BODY_MIDDLE;
     if (v < BODY_TAIL_LAMP_FIRST) return BODY_FRONT;
     if (v < BODY_ROOF_BAR_FIRST) return BODY_REAR;
-    return BODY_MIDDLE;
+    return BODY_MIDDLE;  // the roof bar and the dashboard
 }
 constexpr int BodyVertexSide(int v) {
     if (v < BODY_ROOF_FIRST) return (v / 2) & 1;
     if (v < BODY_HEADLAMP_FIRST) return (v - BODY_ROOF_FIRST) & 1;
     if (v < BODY_ROOF_BAR_FIRST) return ((v - BODY_HEADLAMP_FIRST) / 4) & 1;
-    return (v - BODY_ROOF_BAR_FIRST) & 1;
+    if (v < BODY_DASH_FIRST) return (v - BODY_ROOF_BAR_FIRST) & 1;
+    return (v - BODY_DASH_FIRST) & 1;
 }
 
 // The damage zone that dents a vertex: 0 front -x, 1 front +x, 2 side -x, 3 rear +x, 4 rear -x,

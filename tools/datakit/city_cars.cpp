@@ -20,6 +20,7 @@ using TEXEL = std::array<uint8_t, 2>;
 using COLOUR = std::array<uint8_t, 3>;
 
 constexpr uint8_t TYPE_FLAT_QUAD = 1;
+constexpr uint8_t TYPE_LIT_FLAT_QUAD = 17;
 constexpr uint8_t TYPE_TEXTURED_QUAD = 5;
 constexpr uint8_t TYPE_LIT_TEXTURED_QUAD = 21;
 constexpr uint8_t TYPE_LIT_GOURAUD_TEXTURED_QUAD = 23;  // the body: vertex light and the car shine
@@ -96,9 +97,9 @@ void AddWheelModels(std::vector<CITY_MESH>& models) {
 // panels by the code beside each.
 enum CAR_PANEL { PANEL_BONNET, PANEL_BOOT, PANEL_FRONT, PANEL_REAR, PANEL_SIDE_FRONT_MX, PANEL_SIDE_MIDDLE_MX,
                  PANEL_SIDE_REAR_MX, PANEL_SIDE_FRONT_PX, PANEL_SIDE_MIDDLE_PX, PANEL_SIDE_REAR_PX, PANEL_ROOF,
-                 PANEL_GLASS, PANEL_HEADLAMP, PANEL_TAIL_LAMP, PANEL_ROOF_BAR, PANEL_COUNT };
-static const uint8_t PanelGroups[PANEL_COUNT] = {0, 1, 7, 2, 4, 9, 6, 10, 5, 8, 5, 255, 255, 255, 255};
-static const uint8_t PanelDamageCodes[PANEL_COUNT] = {1, 4, 2, 5, 1, 3, 4, 2, 6, 5, 3, 0, 1, 4, 0};
+                 PANEL_GLASS, PANEL_HEADLAMP, PANEL_TAIL_LAMP, PANEL_ROOF_BAR, PANEL_DASH, PANEL_COUNT };
+static const uint8_t PanelGroups[PANEL_COUNT] = {0, 1, 7, 2, 4, 9, 6, 10, 5, 8, 5, 255, 255, 255, 255, 255};
+static const uint8_t PanelDamageCodes[PANEL_COUNT] = {1, 4, 2, 5, 1, 3, 4, 2, 6, 5, 3, 0, 1, 4, 0, 0};
 
 // How a body looks: the car type's pages for the player's car, else the level's body texture
 // of its model; its proportions.
@@ -159,7 +160,8 @@ static void BodyFace(BODY_BUILD& b, const CAR_LOOK& look, int panel, std::vector
         }
     }
     texels.resize(corners.size());
-    const COLOUR colour = quadType == TYPE_FLAT_QUAD ? (panel == PANEL_ROOF_BAR ? COLOUR{40, 60, 230} : COLOUR{30, 30, 30})
+    const COLOUR colour = quadType == TYPE_FLAT_QUAD || quadType == TYPE_LIT_FLAT_QUAD
+                              ? (panel == PANEL_ROOF_BAR ? COLOUR{40, 60, 230} : COLOUR{45, 42, 40})
                                                      : (quadType == TYPE_TEXTURED_QUAD ? WHITE : NEUTRAL);
     AddMeshFace(b.mesh, {corners, texels, {-outward[0], -outward[1], -outward[2]}, r.page, colour, quadType});
     b.panels.push_back(uint8_t(panel));
@@ -236,6 +238,10 @@ static BODY_BUILD BuildBody(const std::string& name, const CAR_COSMETICS& c, con
         PlaceBodyVertex(m, BODY_ROOF_BAR_FIRST + k, x, look.roofBar && (k & 4) ? barTop : roofY, z);
     }
 
+    // The dashboard inside the windscreen's foot, which the in-car eye looks over.
+    for (int k = 0; k < 4; k++)
+        PlaceBodyVertex(m, BODY_DASH_FIRST + k, (k & 1) ? half - 12 : -(half - 12), waist - 4, (k & 2) ? s.z[5] - 220 : s.z[5] + 2);
+
     auto side = [](int i, int sd, int top) { return uint16_t(BodySideVertex(i, sd, top)); };
     auto roof = [](int k) { return uint16_t(BODY_ROOF_FIRST + k); };
     // Each side panel's texture spans its own stretch of the side, down from the waist.
@@ -252,8 +258,10 @@ static BODY_BUILD BuildBody(const std::string& name, const CAR_COSMETICS& c, con
                      {sd ? 1.0f : -1.0f, 0, 0}, panelBoxes[i < 5 ? 0 : i == 5 ? 1 : 2]);
         }
     // The top: bonnet, windscreen, roof, rear window and boot.
-    for (int i = 0; i < 5; i++)
-        BodyFace(b, look, PANEL_BONNET, {side(i, 0, 1), side(i, 1, 1), side(i + 1, 1, 1), side(i + 1, 0, 1)}, {0, 1, 0.15f});
+    // The bonnet is one panel from the windscreen's foot to the nose (the stations' tops between
+    // lie on its edges): the in-car eye sits close behind it, nearer than the near plane to
+    // its first stretch, and a panel that reaches past the plane is clipped, not dropped.
+    BodyFace(b, look, PANEL_BONNET, {side(0, 0, 1), side(0, 1, 1), side(5, 1, 1), side(5, 0, 1)}, {0, 1, 0.15f});
     BodyFace(b, look, PANEL_GLASS, {side(5, 0, 1), side(5, 1, 1), roof(1), roof(0)}, {0, 0.6f, 0.8f});
     BodyFace(b, look, PANEL_ROOF, {roof(0), roof(1), roof(3), roof(2)}, {0, 1, 0});
     // The rear window in two triangles, the one glass a chase camera always sees.
@@ -267,6 +275,8 @@ static BODY_BUILD BuildBody(const std::string& name, const CAR_COSMETICS& c, con
         BodyFace(b, look, PANEL_GLASS, {side(5, sd, 1), roof(sd), side(10, sd, 1)}, {out, 0.3f, 0});
         BodyFace(b, look, PANEL_GLASS, {roof(sd), roof(2 + sd), side(10, sd, 1)}, {out, 0.3f, 0});
     }
+    auto dash = [](int k) { return uint16_t(BODY_DASH_FIRST + k); };
+    BodyFace(b, look, PANEL_DASH, {dash(0), dash(1), dash(3), dash(2)}, {0, 1, 0}, nullptr, TYPE_LIT_FLAT_QUAD);
     // Nose and tail, then the lamps on them.
     BodyFace(b, look, PANEL_FRONT, {side(0, 0, 1), side(0, 1, 1), side(0, 1, 0), side(0, 0, 0)}, {0, 0, 1});
     BodyFace(b, look, PANEL_REAR, {side(12, 1, 1), side(12, 0, 1), side(12, 0, 0), side(12, 1, 0)}, {0, 0, -1});

@@ -330,7 +330,9 @@ void PlaceLamps(PLACER& p) {
                 if (d < 0) continue;
                 const int32_t dx[4] = {0, 1, 0, -1}, dz[4] = {1, 0, -1, 0};
                 const int32_t x = CityCellCentreX(c) + dx[d] * 500, z = CityCellCentreZ(r) + dz[d] * 500;
-                if (h % 29 == 0 && !IsNearStart(x, z)) p.Put(shelter, x - dx[d] * 200, z - dz[d] * 200, FacingLane(d) + 1024);
+                // The first streets of the free drive stay clear of anything to hit.
+                if (IsNearStart(x, z)) continue;
+                if (h % 29 == 0) p.Put(shelter, x - dx[d] * 200, z - dz[d] * 200, FacingLane(d) + 1024);
                 else p.Put(lamps[h % 2], x, z, FacingLane(d));
             } else if (ground == CITY_GROUND_PARK && h % 23 == 0) {
                 p.PutInCell(lantern, c, r, 0);

@@ -330,7 +330,7 @@ static constexpr CITY_TEXTURE_SPEC MeshTextures[] = {
     {TEX_CAR_DAMAGED0 + 9, "DAMCIV7", {CITY_PAGE_CARS, 32, 192, 32, 32}, PaintScratched, Rgb(110, 80, 50)},
     {TEX_CAR_DAMAGED0 + 10, "DAMCIV8", {CITY_PAGE_CARS, 64, 192, 32, 32}, PaintScratched, Rgb(90, 170, 200)},
     {TEX_CAR_DAMAGED0 + 11, "DAMCIV9", {CITY_PAGE_CARS, 96, 192, 32, 32}, PaintScratched, Rgb(245, 245, 245)},
-    {TEX_BILLBOARD0, "BILLBRD0", {CITY_PAGE_CARS, 192, 128, 64, 64}, PaintAdvert, Rgb(230, 60, 40)},
+    {TEX_BILLBOARD0, "BILLBRD0", {CITY_PAGE_CARS, 192, 128, 64, 64}, PaintAdvert, Rgb(240, 150, 20)},
     {TEX_BILLBOARD1, "BILLBRD1", {CITY_PAGE_CARS, 192, 192, 64, 64}, PaintAdvert, Rgb(40, 120, 220)},
     {TEX_NEON, "NEON", {CITY_PAGE_PROPS, 32, 64, 64, 32}, PaintSolid, Rgb(255, 255, 255)},
     {TEX_WALL_STONE, "CITYWALL", {CITY_PAGE_PROPS, 96, 64, 64, 64}, PaintStoneBlocks, Rgb(150, 135, 120)},

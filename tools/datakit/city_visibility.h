@@ -1,5 +1,5 @@
-// The city's visibility lump (lump 14): from every map cell a car or camera can be in, the
-// cells of the 31 x 31 window that no solid block of tall buildings hides.
+// The city's visibility lump (lump 14): for every map cell, the cells of its 31 x 31 window
+// that lie on the map.
 #pragma once
 
 #include "datakit/map_lumps.h"
