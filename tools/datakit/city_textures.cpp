@@ -333,7 +333,7 @@ static constexpr CITY_TEXTURE_SPEC MeshTextures[] = {
     {TEX_BILLBOARD0, "BILLBRD0", {CITY_PAGE_CARS, 192, 128, 64, 64}, PaintAdvert, Rgb(240, 150, 20)},
     {TEX_BILLBOARD1, "BILLBRD1", {CITY_PAGE_CARS, 192, 192, 64, 64}, PaintAdvert, Rgb(40, 120, 220)},
     {TEX_NEON, "NEON", {CITY_PAGE_PROPS, 32, 64, 64, 32}, PaintSolid, Rgb(255, 255, 255)},
-    {TEX_WALL_STONE, "CITYWALL", {CITY_PAGE_PROPS, 96, 64, 64, 64}, PaintStoneBlocks, Rgb(150, 135, 120)},
+    {TEX_WALL_STONE, "CITYWALL", {CITY_PAGE_PROPS, 96, 64, 64, 64}, PaintStoneBlocks, Rgb(215, 205, 190)},
     {TEX_SKY_DAY, "PCSKY", {CITY_PAGE_SKY, 0, 0, 255, 63}, PaintSkyDay, 0},
     {TEX_SKY_NIGHT, "MIANIGHT", {CITY_PAGE_SKY, 0, 64, 255, 63}, PaintSkyNight, 0},
     {TEX_SKY_RAIN, "MIAMRAIN", {CITY_PAGE_SKY, 0, 128, 255, 63}, PaintSkyRain, 0},
