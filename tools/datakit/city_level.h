@@ -1,5 +1,6 @@
-// The sample city's level file "Levels\MIAMI_01.LEV" and its side files: the cosmetics
-// (".COS"), the denting (".DEN") and page-palette (".D3D") files and "FRUSTRUM.DAT".
+// A city's level file ("Levels\MIAMI_01.LEV" and the others of CityStyles) and its side files:
+// the cosmetics (".COS"), the denting (".DEN") and page-palette (".D3D") files, its event
+// script, and "FRUSTRUM.DAT".
 #pragma once
 
 #include <cstdint>

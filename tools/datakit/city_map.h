@@ -1,4 +1,4 @@
-// The sample city's overhead map "MIAMI_00.MAP": an 8-bit bitmap in the game's own reading of
+// A city's overhead map ("MIAMI_00.MAP", "FRISCO_00.MAP" ...): an 8-bit bitmap in the game's own reading of
 // the format (headers, 256-entry palette, then unpadded rows with row 0 first), one pixel per
 // road cell, placed so that the city lies inside Miami's visible area of the full-screen map
 // with a wide margin all round for the radar window.

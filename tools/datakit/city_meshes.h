@@ -1,7 +1,8 @@
-// The sample city's models as vertex and polygon lists in the drawing frame (y down): the four
-// sky quarters, the road-surface tiles (which are also the cells' ground-patch ids), the
-// buildings the plan asks for, the park and square props, the cars in their clean, damaged and
-// low forms, the wheels and the hubcap; with the cars' cosmetics and denting tables.
+// A city's models as vertex and polygon lists in the drawing frame (y down): the four sky
+// quarters, the road-surface tiles (which are also the cells' ground-patch ids), the buildings
+// the plan asks for, the park and square props, the wheels, the hubcap and the cars
+// (city_cars), the pedestrians, the street objects and the furniture; with the cars'
+// cosmetics and denting tables.
 #pragma once
 
 #include <array>
