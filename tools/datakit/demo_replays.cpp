@@ -68,9 +68,11 @@ LUMP_BYTES EncodeDemoPads(int variant, int ticks) {
     };
     put(120, PAD_ACCELERATE);
     const int weave = 40 + 15 * variant;
-    for (int side = 0; left > 0; side ^= 1) {
+    int side = 0;
+    while (left > 0) {
         put(weave, uint16_t(PAD_ACCELERATE | (side ? PAD_STEER_LEFT : PAD_STEER_RIGHT)));
         put(weave, PAD_ACCELERATE);
+        side ^= 1;
     }
     PutPad(records, 1, 0);  // the terminator
     count++;
