@@ -1,10 +1,12 @@
 // Writing the demo replays in the game's replay formats.
 #include "datakit/demo_replays.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <system_error>
 
+#include "datakit/city_plan.h"
 #include "datakit/city_styles.h"
 #include "datakit/level_writer.h"
 #include "vehicles/controls.h"
@@ -19,14 +21,28 @@ constexpr int32_t DEFAULT_PEDESTRIANS = 16;
 const char* const DemoNames[] = {"I_TRAINDEMO0", "DESERTDEMO1", "DESERTDEMO2", "DESERTDEMO3"};
 const int DemoMissions[] = {200, 250, 251, 252};
 
-// The demo missions' own scripts: the training level, a training game, no police.
-const char DemoMissionScript[] =
-    "// A training demo: the recorded drive on the training ground.\n"
-    "LOADMAP \"TRAIN.LEV\"\n"
-    "TRAINING\n"
-    "PLAYERCARTYPE 0\n"
-    "EVENTSCRIPT \"LEVEL5.DES\"\n"
-    "SET MAX_COPS 0\n";
+// The demo missions' own scripts: the training level, a training game from the start of its
+// plan, where the cones stand ahead, and no police.
+std::string DemoMissionScript() {
+    const CITY_STYLE* kept = CurrentCityStyle;
+    CurrentCityStyle = &CityStyles[CITY_TRAINING_LEVEL];
+    BuildCityPlanOfStyle();
+    const CITY_START start = CityPlan.start;
+    CurrentCityStyle = kept;
+    BuildCityPlanOfStyle();
+    char text[320];
+    std::snprintf(text, sizeof text,
+                  "// A training demo: the recorded drive on the training ground.\n"
+                  "LOADMAP \"TRAIN.LEV\"\n"
+                  "TRAINING\n"
+                  "PLAYERCARTYPE 0\n"
+                  "SETPLAYERPOSITION %d %d\n"
+                  "SETPLAYERYROTATION %d\n"
+                  "EVENTSCRIPT \"LEVEL5.DES\"\n"
+                  "SET MAX_COPS 0\n",
+                  int(start.x), int(start.z), int(start.heading));
+    return text;
+}
 
 void PutPad(LUMP_BYTES& out, int ticks, uint16_t word) {
     while (ticks > 0) {
@@ -115,7 +131,7 @@ int WriteDemoReplays(const char* outDir) {
             !WriteBytesFile((demo + ".PADS").c_str(), EncodeDemoPads(variant, DEMO_TICKS)) ||
             !WriteBytesFile((demo + ".CAMS").c_str(), EncodeDemoDirector(DEMO_TICKS)))
             return 0;
-        const std::string script = DemoMissionScript;
+        const std::string script = DemoMissionScript();
         const std::string mission = (root / "Scripts" / "Missions" / ("Mission" + std::to_string(DemoMissions[variant]) + ".dms")).string();
         if (!WriteBytesFile(mission.c_str(), LUMP_BYTES(script.begin(), script.end()))) return 0;
         variant++;
