@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "Engine/3dfx/draw_model.h"
 #include "Engine/3dfx/lights.h"
 #include "Engine/3dfx/render.h"
 #include "Engine/3dfx/screen.h"
@@ -418,6 +419,7 @@ static void FinishGameStart() {
 }
 
 int StartGame() {
+    ResetPolygonTypesDrawn();
     if (!PrepareGame()) return 0;
     PrepareLevelLoad();
     if (!LoadLevelData()) return 0;
@@ -499,6 +501,7 @@ static void LogGameLength() {
 void EndGame() {
     LogGameLength();
     if (RecordTrail) GAME_STEP(FinishTrailRecording());
+    LogPolygonTypesDrawn();
     ResetPlayerCarForStore();
     GAME_STEP(WriteStartPosition());
     GAME_STEP(FreePagePalettes());

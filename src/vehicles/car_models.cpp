@@ -5,6 +5,8 @@
 
 #include "vehicles/car_draw.h"
 
+#include "vehicles/car_body.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -33,13 +35,13 @@ alignas(8) uint8_t CarPolygons[CAR_BUFFER_COUNT][CAR_POLYGON_BYTES];
 int32_t CarHealth[CAR_BUFFER_COUNT];
 float DentAccumulator[CAR_VERTEX_LIMIT];
 
-// The player's car types' own dent lists and shine codes. No car type carries data of its own yet:
-// every type dents nothing and shines everywhere until its lists are made.
+// The player's car types' own dent lists and shine codes. Every type is built on the shared body
+// layout, so its dent lists come from it; every panel of the body shines.
 uint8_t PlayerDentLists[PLAYER_CAR_TYPE_COUNT][DENT_ZONE_COUNT][DENT_ZONE_VERTICES];
 uint8_t PlayerShineCodes[PLAYER_CAR_TYPE_COUNT][CAR_POLYGON_CODES];
 
 [[gnu::constructor]] static void FillPlayerCarData() {
-    std::memset(PlayerDentLists, DENT_LIST_END, sizeof PlayerDentLists);
+    for (auto& lists : PlayerDentLists) FillBodyDentLists(lists);
     std::memset(PlayerShineCodes, 1, sizeof PlayerShineCodes);
 }
 

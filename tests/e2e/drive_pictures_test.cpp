@@ -54,14 +54,16 @@ const SHOT Shots[] = {
 constexpr int SHOT_COUNT = int(sizeof Shots / sizeof Shots[0]);
 const int LAST_FRAME = FIRST + 237;
 
-// The car's body is the only strong red of the city.
+// The car's body, its red lightened by the car shine, is the only large red of the city; the
+// traffic lights' red lamps and the cars' tail lamps are small and stand above the view's
+// lower half.
 int CountCarRed(const Picture& picture, int fromRow = 0) {
     int count = 0;
     for (int y = fromRow; y < picture.height; y++)
         for (int x = 0; x < picture.width; x++) {
             const uint16_t p = picture.At(x, y);
             const int r = (p >> 11) << 3, g = ((p >> 5) & 63) << 2, b = (p & 31) << 3;
-            count += r >= 64 && g < r / 3 && b < r / 3;
+            count += r >= 64 && g < r / 2 && b < r / 2;
         }
     return count;
 }
@@ -106,7 +108,7 @@ TEST_F(DrivePicturesTest, TheCarDrivesThroughTheCityUnderEachCamera) {
     // What the pictures must show, in counts of the car's red on a 160 x 120 shot.
     EXPECT_GT(CountCarRed(Frame("drive_chase")), 600) << "the car drives before the chase camera";
     EXPECT_GT(CountCarRed(Frame("drive_in_car"), 70), 1000) << "the bonnet fills the bottom of the in-car view";
-    EXPECT_EQ(CountCarRed(Frame("drive_bumper")), 0) << "the bumper camera does not draw the player's car";
+    EXPECT_EQ(CountCarRed(Frame("drive_bumper"), 60), 0) << "the bumper camera does not draw the player's car";
     const int near = CountCarRed(Frame("drive_fixed_near")), far = CountCarRed(Frame("drive_fixed_far"));
     EXPECT_GT(far, 20) << "the fixed camera still sees the car";
     EXPECT_LT(far, near) << "and the car drives away from it";

@@ -38,7 +38,7 @@ const char* GetFreeDriveInput() {
            "240 RETURN down\n242 RETURN up\n300 RETURN down\n302 RETURN up\n340 RETURN down\n342 RETURN up\n";
 }
 
-int GetFirstDriveFrame() { return 384; }
+int GetFirstDriveFrame() { return 385; }
 
 static uint32_t ReadShotWord(const std::string& bytes, size_t at) {
     uint32_t value = 0;

@@ -230,10 +230,24 @@ TEST_F(CityAssetsTest, SideFilesHaveTheirLayouts) {
     // Field by field it is the record's own layout.
     EXPECT_EQ(std::memcmp(cosmetics.data(), CityCosmetics, sizeof CityCosmetics), 0);
     EXPECT_EQ(EncodeCityDenting().size(), 14592u);
+    // The page-palette file: a count, then per entry the page, k and k palette slots; every
+    // kept 8-bit page is drawn with the default palette first.
     const LUMP_BYTES palettes = EncodeCityPagePalettes();
-    int32_t entries;
-    std::memcpy(&entries, palettes.data(), 4);
-    EXPECT_EQ(palettes.size(), 4u + size_t(entries) * 12u);
+    auto word = [&palettes](size_t at) {
+        int32_t v;
+        std::memcpy(&v, palettes.data() + at, 4);
+        return v;
+    };
+    const int32_t entries = word(0);
+    size_t at = 4;
+    for (int32_t e = 0; e < entries; e++) {
+        ASSERT_LE(at + 8, palettes.size());
+        const int32_t k = word(at + 4);
+        ASSERT_GE(k, 1);
+        EXPECT_EQ(word(at + 8), 1) << "page " << word(at);
+        at += 8 + 4 * size_t(k);
+    }
+    EXPECT_EQ(at, palettes.size());
 }
 
 }  // namespace

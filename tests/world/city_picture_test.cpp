@@ -106,6 +106,23 @@ TEST_F(CityPicture, OverTheQuayTowardTheSea) {
     EXPECT_LT(road.r + road.g + road.b, 200) << "the waterfront road under the camera";
 }
 
+// At the city's west edge a wall closes the land: looking out from the ring road over the open
+// ground, the wall stands across the whole view, with no ground left undrawn below it.
+TEST_F(CityPicture, AtTheWestEdgeTheWallClosesTheCity) {
+    const int32_t x = CityCellCentreX(4), z = CityCellCentreZ(CITY_GRID_HEIGHT / 3);
+    const Picture frame = DrawFrom(x, z, 300.0f, 1024, 0);
+    EXPECT_TRUE(MatchesPicture("city_west_wall", frame));
+    const Rgb wall = Channels(frame.At(160, 40));
+    EXPECT_LE(wall.b, wall.r + 8) << "the wall's stone, not the sky";
+    int black = 0;
+    for (int y = 130; y < 240; y++)
+        for (int px = 0; px < 320; px++) {
+            const Rgb c = Channels(frame.At(px, y));
+            black += c.r + c.g + c.b < 12;
+        }
+    EXPECT_LT(black, 320) << "the ground and the wall fill the view below the horizon";
+}
+
 // Halfway through the timed run's opening flight the camera, placed by the game's own fly-by
 // from the kit's file, looks up the start's street from above the roofs.
 TEST_F(CityPicture, TheTimedRunsOpeningFlightLooksUpTheStartStreet) {

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "datakit/city_plan.h"
+#include "datakit/city_styles.h"
 
 namespace {
 
@@ -69,6 +70,18 @@ std::vector<LAMP_LIST_SPEC> CityLampLists() {
                          CITY_MAP_CELL_SIZE)]
             .push_back(lamp);
     }
+    // The interview's car park: a grid of lamps over it.
+    if (CurrentCityStyle->city == CITY_INTERVIEW_LEVEL)
+        for (int32_t x = -21000; x <= 5000; x += 6500)
+            for (int32_t z = -24000; z <= 5000; z += 7250) {
+                LAMP_LIGHT lamp{};
+                lamp.type = LAMP_STEADY;
+                lamp.range = CITY_LAMP_RANGE;
+                lamp.position[0] = float(x), lamp.position[1] = float(-CityGroundHeightAt(float(x), float(z)) - CITY_LAMP_HEIGHT);
+                lamp.position[2] = float(z);
+                lamp.colour[0] = 240, lamp.colour[1] = 240, lamp.colour[2] = 255;
+                cells[LampCellOf(float(x), float(z), CITY_MAP_CELLS_ACROSS, CITY_MAP_CELLS_DOWN, CITY_MAP_CELL_SIZE)].push_back(lamp);
+            }
     std::vector<LAMP_LIST_SPEC> lists;
     for (auto& [cell, lamps] : cells) lists.push_back({cell, std::move(lamps)});
     return lists;

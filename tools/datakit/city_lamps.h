@@ -1,4 +1,5 @@
-// Lump 19, the lamp grid: the encoder, and the sample city's street lamps at its junctions.
+// Lump 19, the lamp grid: the encoder, and a city's lamps at its junctions (and over the
+// interview's car park).
 #pragma once
 
 #include <cstdint>

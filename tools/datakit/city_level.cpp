@@ -10,6 +10,9 @@
 #include "datakit/city_lamps.h"
 #include "datakit/city_lumps.h"
 #include "datakit/city_plan.h"
+#include "datakit/city_styles.h"
+#include "datakit/city_events.h"
+#include "datakit/city_visibility.h"
 #include "datakit/city_textures.h"
 #include "datakit/model_writer.h"
 
@@ -20,6 +23,7 @@ static PackedModelSpec ModelSpec(const CITY_MESH& mesh, uint16_t padding) {
     spec.flags = mesh.flags;
     spec.worldFlags = mesh.worldFlags;
     spec.vertices = mesh.vertices;
+    spec.normals = mesh.normals;
     spec.byteBlock.assign(padding, 0);
     for (size_t i = 0; i < mesh.polygons.size(); i++) {
         const CITY_POLYGON& p = mesh.polygons[i];
@@ -30,7 +34,9 @@ static PackedModelSpec ModelSpec(const CITY_MESH& mesh, uint16_t padding) {
         packed.vertices = p.vertices;
         packed.plane = uint16_t(i);
         packed.texels = p.texels;
-        packed.colours[0] = p.colour;
+        packed.normals = p.normals;
+        packed.colours = p.colours;
+        packed.colours[0] = LayoutOfType(p.type).colours > 1 ? p.colours[0] : p.colour;
         spec.polygons.push_back(packed);
     }
     spec.hasBoxes = !mesh.boxes.empty();
@@ -103,7 +109,6 @@ LUMP_BYTES EncodeCityPageLists() {
 
 // ---- The level file -------------------------------------------------------------------------
 
-// No event models: nothing releases them before the event runtime does.
 LEVEL_WRITER BuildCityLevel() {
     CITY_ROAD_LUMPS roads = EncodeCityRoadLumps();
     LEVEL_WRITER level;
@@ -117,6 +122,8 @@ LEVEL_WRITER BuildCityLevel() {
     AddLump(&level, 10, std::move(roads.groundPatches));
     AddLump(&level, 11, std::move(roads.cellInfo));
     AddLump(&level, 12, EncodeCityModelNames());
+    AddLump(&level, 13, EncodeCityEventModels());
+    AddLump(&level, 14, EncodeCityVisibility());
     AddLump(&level, 15, EncodeCityPageLists());
     AddLump(&level, 16, std::move(roads.roadBounds));
     AddLump(&level, 17, std::move(roads.junctionPositions));
@@ -133,26 +140,47 @@ LUMP_BYTES EncodeCityDenting() {
     return EncodeDenting(&CityDentVertices[0][0][0], &CityShineCodes[0][0], &CityDamageCodes[0][0]);
 }
 
-// The 8-bit pages the level keeps are drawn with the default palette.
+// The 8-bit pages the level keeps are drawn with the default palette; the props' pages also
+// with palette 19, for the neon sign.
 LUMP_BYTES EncodeCityPagePalettes() {
     std::vector<PAGE_PALETTE_SPEC> entries;
     for (const CITY_PAGE_ENTRY& entry : CityPages)
         if ((entry.flags & PAGE_ENTRY_PAIR) && (entry.flags & (PAGE_ENTRY_RESIDENT | PAGE_ENTRY_RAM)))
-            for (int page = entry.page; page <= entry.page + 1; page++) entries.push_back({page, {1}});
+            for (int page = entry.page; page <= entry.page + 1; page++) {
+                if (page == CITY_PAGE_PROPS) entries.push_back({page, {1, 19}});
+                else entries.push_back({page, {1}});
+            }
     return EncodePagePalettes(entries);
 }
 
 // ---- Files ----------------------------------------------------------------------------------
 
-int WriteCityLevel(const char* outDir) {
-    const std::string dir = std::string(outDir) + "/";
-    BuildCityPlan(CITY_DEFAULT_SEED);
+// The level and side files of the current style's city.
+static int WriteStyleFiles(const char* outDir) {
+    const std::string dir = std::string(outDir) + "/", levels = dir + "Levels/";
+    const CITY_STYLE& style = *CurrentCityStyle;
+    BuildCityPlanOfStyle();
     BuildCityTextures();
     BuildCityModels();
-    return WriteLevelFile(BuildCityLevel(), (dir + "Levels/MIAMI_01.LEV").c_str()) &&
-           WriteBytesFile((dir + "Levels/MIAMI_01.COS").c_str(), EncodeCityCosmetics()) &&
-           WriteBytesFile((dir + "Levels/miami_01.DEN").c_str(), EncodeCityDenting()) &&
-           WriteBytesFile((dir + "Levels/MIAMI.D3D").c_str(), EncodeCityPagePalettes()) &&
-           WriteBytesFile((dir + "FRUSTRUM.DAT").c_str(), EncodeFrustumTable(BuildFrustumTable())) &&
+    return WriteLevelFile(BuildCityLevel(), (levels + style.level).c_str()) &&
+           WriteBytesFile((levels + style.cosmetics).c_str(), EncodeCityCosmetics()) &&
+           WriteBytesFile((levels + style.denting).c_str(), EncodeCityDenting()) &&
+           WriteBytesFile((levels + style.pagePalettes).c_str(), EncodeCityPagePalettes()) &&
+           WriteCityEventScript(outDir);
+}
+
+int WriteCityLevel(const char* outDir) {
+    CurrentCityStyle = &CityStyles[0];
+    return WriteStyleFiles(outDir) &&
+           WriteBytesFile((std::string(outDir) + "/FRUSTRUM.DAT").c_str(), EncodeFrustumTable(BuildFrustumTable())) &&
            WriteCityFlyBy(outDir);
+}
+
+int WriteCityLevels(const char* outDir) {
+    for (int city = 1; city < CITY_STYLE_COUNT; city++) {
+        CurrentCityStyle = &CityStyles[city];
+        if (!WriteStyleFiles(outDir)) return 0;
+    }
+    // Miami last, so that what the other writers build from the current city is Miami's.
+    return WriteDefaultEventScript(outDir) && WriteCityLevel(outDir);
 }

@@ -1,5 +1,6 @@
-// The sample city's level file "Levels\MIAMI_01.LEV" and its side files: the cosmetics
-// (".COS"), the denting (".DEN") and page-palette (".D3D") files and "FRUSTRUM.DAT".
+// A city's level file ("Levels\MIAMI_01.LEV" and the others of CityStyles) and its side files:
+// the cosmetics (".COS"), the denting (".DEN") and page-palette (".D3D") files, its event
+// script, and "FRUSTRUM.DAT".
 #pragma once
 
 #include <cstdint>
@@ -25,6 +26,8 @@ LUMP_BYTES EncodeCityCosmetics();  // 12 records of 364 bytes
 LUMP_BYTES EncodeCityDenting();    // 14592 bytes
 LUMP_BYTES EncodeCityPagePalettes();
 
-// Builds the city from the default seed and writes "Levels\MIAMI_01.LEV", its cosmetics,
-// denting and page-palette files and "FRUSTRUM.DAT" under outDir; 1 on success.
+// Builds Miami and writes "Levels\MIAMI_01.LEV", its cosmetics, denting and page-palette
+// files, its event script, its opening flight and "FRUSTRUM.DAT" under outDir; 1 on success.
 int WriteCityLevel(const char* outDir);
+// Every city of CityStyles, Miami last.
+int WriteCityLevels(const char* outDir);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "datakit/city_furniture.h"
 #include "datakit/city_meshes.h"
 #include "datakit/city_plan.h"
 #include "datakit/city_street_objects.h"
@@ -207,6 +208,13 @@ static void PlaceStreetObjects(MAP_LUMP_SPEC& map) {
     }
 }
 
+static void PlaceFurniture(MAP_LUMP_SPEC& map) {
+    for (const CITY_FURNITURE& o : CityFurniture()) {
+        const float y = o.afloat ? float(CITY_SEA_DEPTH) : -CityGroundHeightAt(float(o.x), float(o.z));
+        PlaceObject(map, {o.model, float(o.x), y, float(o.z), o.rotation});
+    }
+}
+
 MAP_LUMP_SPEC CityMapSpec() {
     MAP_LUMP_SPEC map{MakeMapHeader(CITY_MAP_CELLS_ACROSS, CITY_MAP_CELLS_DOWN, CITY_REGION_CELLS), {}, {}};
     map.regions.resize(size_t(CITY_REGIONS_ACROSS * CITY_REGIONS_DOWN));
@@ -216,6 +224,7 @@ MAP_LUMP_SPEC CityMapSpec() {
     PlaceGroundTiles(map);
     PlaceProps(map);
     PlaceStreetObjects(map);
+    PlaceFurniture(map);
     return map;
 }
 

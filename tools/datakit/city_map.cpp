@@ -1,5 +1,7 @@
 #include "datakit/city_map.h"
 
+#include "datakit/city_styles.h"
+
 #include <string>
 
 #include "datakit/city_plan.h"
@@ -81,6 +83,14 @@ LUMP_BYTES EncodeCityOverheadMap() {
 }
 
 int WriteCityOverheadMap(const char* outDir) {
-    BuildCityPlan(CITY_DEFAULT_SEED);
-    return WriteBytesFile((std::string(outDir) + "/MIAMI_00.MAP").c_str(), EncodeCityOverheadMap());
+    const CITY_STYLE* kept = CurrentCityStyle;
+    int written = 1;
+    for (const CITY_STYLE& style : CityStyles) {
+        CurrentCityStyle = &style;
+        BuildCityPlanOfStyle();
+        written &= WriteBytesFile((std::string(outDir) + "/" + style.overheadMap).c_str(), EncodeCityOverheadMap());
+    }
+    CurrentCityStyle = kept;
+    BuildCityPlanOfStyle();
+    return written;
 }

@@ -1,4 +1,4 @@
-// The sample city's overhead map "MIAMI_00.MAP": an 8-bit bitmap in the game's own reading of
+// A city's overhead map ("MIAMI_00.MAP", "FRISCO_00.MAP" ...): an 8-bit bitmap in the game's own reading of
 // the format (headers, 256-entry palette, then unpadded rows with row 0 first), one pixel per
 // road cell, placed so that the city lies inside Miami's visible area of the full-screen map
 // with a wide margin all round for the radar window.
@@ -29,5 +29,6 @@ enum CITY_MAP_COLOUR : uint8_t {
 
 // BuildCityPlan first.
 LUMP_BYTES EncodeCityOverheadMap();
-// Builds the city from the default seed and writes "MIAMI_00.MAP" in outDir; 1 on success.
+// Writes every city's overhead map ("MIAMI_00.MAP", "FRISCO_00.MAP" ...) in outDir; 1 on
+// success.
 int WriteCityOverheadMap(const char* outDir);

@@ -3,6 +3,8 @@
 // order is turned round when it points the wrong way.
 #include "datakit/city_meshes.h"
 
+#include "datakit/city_cars.h"
+#include "datakit/city_furniture.h"
 #include "datakit/city_pedestrians.h"
 #include "datakit/city_street_objects.h"
 
@@ -28,11 +30,11 @@ uint8_t CityDamageCodes[CITY_CAR_MODELS][DENT_POLYGONS];
 using POINT3 = std::array<float, 3>;
 using TEXEL = std::array<uint8_t, 2>;
 
-constexpr uint8_t TYPE_FLAT_TEXTURED_TRIANGLE = 4;
 constexpr uint8_t TYPE_FLAT_TEXTURED_QUAD = 5;
-constexpr uint8_t TYPE_LIT_TEXTURED_TRIANGLE = 20;
 constexpr uint8_t TYPE_LIT_TEXTURED_QUAD = 21;
 constexpr uint16_t FLAG_ALPHA_CUTOUT = 0x1000;
+constexpr uint16_t FLAG_LITTER_SOURCE = 0x4000;
+constexpr uint32_t ATTRIBUTE_LEAVES = 0x2000;
 constexpr uint32_t WORLD_ROUGH = 0x4000;
 constexpr std::array<uint8_t, 3> NEUTRAL = {200, 200, 200};
 
@@ -44,9 +46,45 @@ static POINT3 Cross(const POINT3& a, const POINT3& b) {
 }
 static float Dot(const POINT3& a, const POINT3& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 
-static uint16_t AddVertex(CITY_MESH& m, float x, float y, float z) {
+uint16_t AddMeshVertex(CITY_MESH& m, float x, float y, float z) {
     m.vertices.push_back({x, y, z});
     return uint16_t(m.vertices.size() - 1);
+}
+static uint16_t AddVertex(CITY_MESH& m, float x, float y, float z) { return AddMeshVertex(m, x, y, z); }
+
+void AddMeshFace(CITY_MESH& m, CITY_FACE f) {
+    auto plane = [&m](const std::vector<uint16_t>& c) {
+        POINT3 n = Cross(Sub(m.vertices[c[2]], m.vertices[c[1]]), Sub(m.vertices[c[0]], m.vertices[c[1]]));
+        const float length = std::sqrt(Dot(n, n));
+        for (float& v : n) v /= length > 0.0f ? length : 1.0f;
+        return n;
+    };
+    // The plane must point away from the viewer: a face is drawn when the eye is behind it.
+    if (Dot(plane(f.corners), f.viewSide) > 0.0f) {
+        std::reverse(f.corners.begin(), f.corners.end());
+        std::reverse(f.texels.begin(), f.texels.end());
+        std::reverse(f.colours.begin(), f.colours.begin() + long(f.corners.size()));
+    }
+    const POINT3 n = plane(f.corners);
+    CITY_POLYGON p{};
+    const bool quad = f.corners.size() == 4;
+    p.type = uint8_t(quad ? f.quadType : f.quadType - 1);
+    p.page = f.page;
+    const uint8_t base = p.type & ~POLY_TRANSLUCENT;
+    const bool gouraudLit = (base & POLY_GOURAUD) && (base & POLY_LIT);
+    if (gouraudLit) m.normals.push_back(n);
+    for (size_t i = 0; i < f.corners.size(); i++) {
+        p.vertices[i] = f.corners[i];
+        if (i < f.texels.size()) p.texels[i] = f.texels[i];
+        p.colours[i] = f.colours[i];
+        if (gouraudLit) p.normals[i] = uint16_t(m.normals.size() - 1);
+    }
+    p.colour = f.colour;
+    p.plane = {n[0], n[1], n[2], Dot(n, m.vertices[f.corners[1]])};
+    m.polygons.push_back(p);
+    // The engine works out face light only for a model flagged lit; a lit face in any other
+    // model would take the light of whatever model was drawn before it.
+    if (base & POLY_LIT) m.flags |= MODEL_LIT;
 }
 
 struct FACE {
@@ -59,34 +97,10 @@ struct FACE {
 };
 
 static void AddFace(CITY_MESH& m, FACE f) {
-    auto plane = [&m](const std::vector<uint16_t>& c) {
-        POINT3 n = Cross(Sub(m.vertices[c[2]], m.vertices[c[1]]), Sub(m.vertices[c[0]], m.vertices[c[1]]));
-        const float length = std::sqrt(Dot(n, n));
-        for (float& v : n) v /= length > 0.0f ? length : 1.0f;
-        return n;
-    };
-    // The plane must point away from the viewer: a face is drawn when the eye is behind it.
-    if (Dot(plane(f.corners), f.viewSide) > 0.0f) {
-        std::reverse(f.corners.begin(), f.corners.end());
-        std::reverse(f.texels.begin(), f.texels.end());
-    }
-    const POINT3 n = plane(f.corners);
-    CITY_POLYGON p{};
-    const bool quad = f.corners.size() == 4;
-    p.type = f.lit ? (quad ? TYPE_LIT_TEXTURED_QUAD : TYPE_LIT_TEXTURED_TRIANGLE)
-                   : (quad ? TYPE_FLAT_TEXTURED_QUAD : TYPE_FLAT_TEXTURED_TRIANGLE);
-    p.page = f.page;
-    for (size_t i = 0; i < f.corners.size(); i++) p.vertices[i] = f.corners[i], p.texels[i] = f.texels[i];
-    p.colour = f.colour;
-    p.plane = {n[0], n[1], n[2], Dot(n, m.vertices[f.corners[1]])};
-    m.polygons.push_back(p);
-    // The engine works out face light only for a model flagged lit; a lit face in any other
-    // model would take the light of whatever model was drawn before it.
-    if (f.lit) m.flags |= MODEL_LIT;
+    AddMeshFace(m, {f.corners, f.texels, f.viewSide, f.page, f.colour, f.lit ? TYPE_LIT_TEXTURED_QUAD : TYPE_FLAT_TEXTURED_QUAD});
 }
 
-// The rectangle's corners in the order top-left, top-right, bottom-right, bottom-left.
-static std::vector<TEXEL> RectTexels(const CITY_RECT& r) {
+std::vector<TEXEL> RectTexels(const CITY_RECT& r) {
     const uint8_t u1 = uint8_t(r.u + r.w - 1), v1 = uint8_t(r.v + r.h - 1);
     return {TEXEL{r.u, r.v}, TEXEL{u1, r.v}, TEXEL{u1, v1}, TEXEL{r.u, v1}};
 }
@@ -188,7 +202,8 @@ static void AddCutOut(CITY_MESH& m, float dx, float dz, float y0, float y1, cons
 }
 
 static CITY_MESH Tree() {
-    CITY_MESH m = NewMesh("TREE", FLAG_ALPHA_CUTOUT);
+    // Leaves blow from trees: the flag and attribute of the litter sources.
+    CITY_MESH m = NewMesh("TREE", FLAG_ALPHA_CUTOUT | FLAG_LITTER_SOURCE, ATTRIBUTE_LEAVES);
     m.boxes.push_back({1, 0, -450, 0, 0, 90, 900, 90});
     AddBox(m, -45, 45, 0, -900, -45, 45, CityTextureRect(TEX_BARK), CityTextureRect(TEX_BARK));
     AddCutOut(m, 600, 0, -500, -1900, CityTextureRect(TEX_LEAVES));
@@ -210,202 +225,6 @@ static CITY_MESH Bench() {
     m.boxes.push_back({0, 0, -110, 0, 0, 900, 220, 240});
     AddBox(m, -450, 450, 0, -220, -120, 120, CityTextureRect(TEX_WOOD), CityTextureRect(TEX_WOOD));
     return m;
-}
-
-// ---- Wheels ---------------------------------------------------------------------------------
-
-constexpr int WHEEL_SIDES = 8;
-
-// A wheel about the x axis: tread quads and a fan on each face.
-static CITY_MESH Wheel(const char* name, float radius, float halfWidth, CITY_TEXTURE face, bool tread) {
-    CITY_MESH m = NewMesh(name, MODEL_LIT);
-    uint16_t rim[2][WHEEL_SIDES], centre[2];
-    for (int s = 0; s < 2; s++) {
-        const float x = s ? halfWidth : -halfWidth;
-        centre[s] = AddVertex(m, x, 0, 0);
-        for (int k = 0; k < WHEEL_SIDES; k++) {
-            const float a = float(k) * 6.2831853f / WHEEL_SIDES;
-            rim[s][k] = AddVertex(m, x, radius * std::cos(a), radius * std::sin(a));
-        }
-    }
-    const CITY_RECT hub = CityTextureRect(face), tyre = CityTextureRect(TEX_TYRE);
-    const TEXEL mid{uint8_t(hub.u + hub.w / 2), uint8_t(hub.v + hub.h / 2)};
-    for (int k = 0; k < WHEEL_SIDES; k++) {
-        const int n = (k + 1) % WHEEL_SIDES;
-        const float a = (float(k) + 0.5f) * 6.2831853f / WHEEL_SIDES;
-        if (tread) AddQuad(m, {rim[0][k], rim[1][k], rim[1][n], rim[0][n]}, tyre, {0, std::cos(a), std::sin(a)});
-        for (int s = 0; s < 2; s++) {
-            const TEXEL e0{uint8_t(mid[0] + int(std::cos(a) * (hub.w / 2 - 1))), uint8_t(mid[1] + int(std::sin(a) * (hub.h / 2 - 1)))};
-            AddFace(m, {{centre[s], rim[s][k], rim[s][n]}, {mid, e0, e0}, {s ? 1.0f : -1.0f, 0, 0}, hub.page, NEUTRAL, true});
-        }
-    }
-    return m;
-}
-
-// ---- Cars -----------------------------------------------------------------------------------
-
-// The body panels. Each shows one of the player's damage-texture groups, chosen so that the
-// groups the game shows for a damage zone lie where that zone is: front -x (bonnet, front -x
-// wing, front panel), front +x (bonnet, front panel, front +x wing), the -x side, the rear +x and
-// -x corners (boot, rear panel, a rear wing), the +x side. Traffic cars swap in their damaged
-// panels by the code beside each.
-enum CAR_PANEL { PANEL_BONNET, PANEL_BOOT, PANEL_FRONT, PANEL_REAR, PANEL_SIDE_FRONT_MX, PANEL_SIDE_MIDDLE_MX,
-                 PANEL_SIDE_REAR_MX, PANEL_SIDE_FRONT_PX, PANEL_SIDE_MIDDLE_PX, PANEL_SIDE_REAR_PX, PANEL_GLASS,
-                 PANEL_ROOF, PANEL_COUNT };
-// Body frame: +x is the body's +x side. Glass and roof show no damage group.
-static const uint8_t PanelGroups[PANEL_COUNT] = {0, 1, 7, 2, 4, 9, 6, 10, 5, 8, 255, 255};
-static const uint8_t PanelDamageCodes[PANEL_COUNT] = {1, 4, 2, 5, 1, 3, 4, 2, 6, 5, 0, 0};
-
-struct CAR_LOOK {
-    int playerType;  // -1 for the level's own cars
-    CITY_TEXTURE body;
-    bool damaged;
-};
-
-static CITY_RECT PanelRect(const CAR_LOOK& look, int panel) {
-    if (panel == PANEL_GLASS) {
-        if (look.playerType < 0) return CityTextureRect(TEX_CAR_GLASS);
-        return {uint8_t(CITY_PAGE_PLAYER_FIRST + look.playerType), 240, 0, 16, 120};
-    }
-    if (look.playerType < 0) return CityTextureRect(look.body);
-    int group = panel == PANEL_ROOF ? 5 : PanelGroups[panel];
-    if (panel == PANEL_REAR && look.playerType == 0) group = 3;  // car type 0 shows its rear panel as group 3
-    return PlayerCarTextureRect(look.playerType, group, 0);
-}
-
-// Body frame (y up, front +z); the drawn model has all three axes negated.
-static uint16_t CarVertex(CITY_MESH& m, float x, float y, float z) { return AddVertex(m, -x, -y, -z); }
-
-static void CarQuad(CITY_MESH& m, const CAR_LOOK& look, int panel, std::array<uint16_t, 4> c, POINT3 outward,
-                    std::vector<uint8_t>* codes) {
-    const std::array<uint8_t, 3> colour = look.damaged && look.playerType < 0 ? std::array<uint8_t, 3>{150, 150, 150} : NEUTRAL;
-    AddQuad(m, c, PanelRect(look, panel), {-outward[0], -outward[1], -outward[2]}, colour);
-    if (codes) codes->push_back(PanelDamageCodes[panel]);
-}
-
-// The body in four slices (front, the two axles, rear) and a cabin. The damaged shape pushes
-// the ends in, dents the sides and lowers the roof.
-static CITY_MESH CarBody(const std::string& name, const CAR_LOOK& look, std::vector<uint8_t>* codes) {
-    CITY_MESH m = NewMesh(name, MODEL_LIT);
-    const bool d = look.damaged;
-    const float sliceZ[4] = {d ? 420.0f : 517.0f, 200, -200, d ? -440.0f : -517.0f};
-    const float sliceTop[4] = {d ? -10.0f : 30.0f, 60, 60, d ? 20.0f : 50.0f};
-    const float sliceHalf[4] = {d ? 170.0f : 188.0f, d ? 150.0f : 188.0f, d ? 150.0f : 188.0f, d ? 170.0f : 188.0f};
-    uint16_t s[4][4];  // per slice: bottom -x, bottom +x, top +x, top -x
-    for (int i = 0; i < 4; i++) {
-        s[i][0] = CarVertex(m, -sliceHalf[i], -125, sliceZ[i]);
-        s[i][1] = CarVertex(m, sliceHalf[i], -125, sliceZ[i]);
-        s[i][2] = CarVertex(m, sliceHalf[i], sliceTop[i], sliceZ[i]);
-        s[i][3] = CarVertex(m, -sliceHalf[i], sliceTop[i], sliceZ[i]);
-    }
-    const float roofY = d ? 150.0f : 200.0f;
-    const uint16_t c[8] = {CarVertex(m, -175, 60, 200),   CarVertex(m, 175, 60, 200),  CarVertex(m, 175, 60, -200),
-                           CarVertex(m, -175, 60, -200),  CarVertex(m, -150, roofY, 60), CarVertex(m, 150, roofY, 60),
-                           CarVertex(m, 150, roofY, -150), CarVertex(m, -150, roofY, -150)};
-    CarQuad(m, look, PANEL_FRONT, {s[0][3], s[0][2], s[0][1], s[0][0]}, {0, 0, 1}, codes);
-    CarQuad(m, look, PANEL_REAR, {s[3][2], s[3][3], s[3][0], s[3][1]}, {0, 0, -1}, codes);
-    CarQuad(m, look, PANEL_BONNET, {s[1][3], s[1][2], s[0][2], s[0][3]}, {0, 1, 0.3f}, codes);
-    CarQuad(m, look, PANEL_BOOT, {s[3][3], s[3][2], s[2][2], s[2][3]}, {0, 1, -0.2f}, codes);
-    const int mxPanels[3] = {PANEL_SIDE_FRONT_MX, PANEL_SIDE_MIDDLE_MX, PANEL_SIDE_REAR_MX};
-    const int pxPanels[3] = {PANEL_SIDE_FRONT_PX, PANEL_SIDE_MIDDLE_PX, PANEL_SIDE_REAR_PX};
-    for (int i = 0; i < 3; i++) {
-        CarQuad(m, look, mxPanels[i], {s[i][3], s[i + 1][3], s[i + 1][0], s[i][0]}, {-1, 0, 0}, codes);
-        CarQuad(m, look, pxPanels[i], {s[i + 1][2], s[i][2], s[i][1], s[i + 1][1]}, {1, 0, 0}, codes);
-    }
-    CarQuad(m, look, PANEL_GLASS, {c[4], c[5], c[1], c[0]}, {0, 0.6f, 0.8f}, codes);
-    CarQuad(m, look, PANEL_GLASS, {c[6], c[7], c[3], c[2]}, {0, 0.6f, -0.8f}, codes);
-    CarQuad(m, look, PANEL_GLASS, {c[7], c[4], c[0], c[3]}, {-1, 0.2f, 0}, codes);
-    CarQuad(m, look, PANEL_GLASS, {c[5], c[6], c[2], c[1]}, {1, 0.2f, 0}, codes);
-    CarQuad(m, look, PANEL_ROOF, {c[7], c[6], c[5], c[4]}, {0, 1, 0}, codes);
-    return m;
-}
-
-static CITY_MESH CarLow(const std::string& name, const CAR_LOOK& look) {
-    CITY_MESH m = NewMesh(name, MODEL_LIT);
-    uint16_t v[8];
-    for (int i = 0; i < 8; i++)
-        v[i] = CarVertex(m, (i & 1) ? 188.0f : -188.0f, (i & 4) ? 150.0f : -125.0f, (i & 2) ? 517.0f : -517.0f);
-    // Corners: bit 0 +x, bit 1 front, bit 2 top.
-    CarQuad(m, look, PANEL_FRONT, {v[6], v[7], v[3], v[2]}, {0, 0, 1}, nullptr);
-    CarQuad(m, look, PANEL_REAR, {v[5], v[4], v[0], v[1]}, {0, 0, -1}, nullptr);
-    CarQuad(m, look, PANEL_SIDE_MIDDLE_MX, {v[4], v[6], v[2], v[0]}, {-1, 0, 0}, nullptr);
-    CarQuad(m, look, PANEL_SIDE_MIDDLE_PX, {v[7], v[5], v[1], v[3]}, {1, 0, 0}, nullptr);
-    CarQuad(m, look, PANEL_ROOF, {v[4], v[5], v[7], v[6]}, {0, 1, 0}, nullptr);
-    return m;
-}
-
-// The vertices each damage zone dents: zone 0 front -x, 1 front +x, 2 side -x, 3 rear +x,
-// 4 rear -x, 5 side +x (body frame: the model's x is negated).
-static void MakeDentLists(int carModel, const CITY_MESH& clean) {
-    int counts[DENT_ZONES] = {};
-    std::memset(CityDentVertices[carModel], 255, sizeof CityDentVertices[carModel]);
-    auto add = [&](int zone, int vertex) {
-        if (counts[zone] < DENT_ZONE_VERTICES - 1) CityDentVertices[carModel][zone][counts[zone]++] = uint8_t(vertex);
-    };
-    for (size_t k = 0; k < clean.vertices.size(); k++) {
-        const float x = -clean.vertices[k][0], z = -clean.vertices[k][2];
-        const bool plusX = x > 0.0f;
-        if (z >= 200.0f) add(plusX ? 1 : 0, int(k));
-        if (z <= -200.0f) add(plusX ? 3 : 4, int(k));
-        if (z <= 200.0f && z >= -200.0f) add(plusX ? 5 : 2, int(k));
-    }
-}
-
-// Headlights, indicators, tail lights and the rest in the light frame (the body frame
-// negated); wheels and hull in the body frame.
-static CAR_COSMETICS CarCosmeticsRecord() {
-    CAR_COSMETICS c{};
-    const float lights[14][3] = {{-115.6f, 44.1f, -489.6f}, {115.6f, 44.1f, -489.6f}, {-160, 44, -495},
-                                 {160, 44, -495},           {-160, 38, 496},          {160, 38, 496},
-                                 {-123.3f, 38.0f, 496.5f},  {123.3f, 38.0f, 496.5f},  {0, 40, 500},
-                                 {0, 0, 0},                 {0, -215, 0},             {100, 100, 517},
-                                 {0, -40, -400},            {0, -40, -420}};
-    for (int i = 0; i < 14; i++) c.lightPoints[i] = {lights[i][0], lights[i][1], lights[i][2], {}};
-    const int16_t wheels[4][3] = {{186, -179, 305}, {186, -179, -284}, {-186, -179, 305}, {-186, -179, -284}};
-    for (int i = 0; i < 4; i++) c.wheels[i] = {wheels[i][0], wheels[i][1], wheels[i][2], {}};
-    c.driveForce = 7000;
-    c.lightFlags = 0x0008;
-    const int16_t hull[12][3] = {{185, -125, -515}, {-185, -125, -515}, {172, -117, 505}, {-172, -117, 505},
-                                 {185, 60, -515},   {-185, 60, -515},   {172, 30, 505},   {-172, 30, 505},
-                                 {150, 200, 60},    {-150, 200, 60},    {150, 200, -150}, {-150, 200, -150}};
-    for (int i = 0; i < 12; i++) c.hullPoints[i] = {hull[i][0], hull[i][1], hull[i][2], {}};
-    c.halfWidth = 188, c.halfHeight = 127, c.halfLength = 517;
-    return c;
-}
-
-static void AddCars() {
-    char name[32];
-    for (int type = 0; type < CITY_PLAYER_CAR_TYPES; type++) {
-        std::snprintf(name, sizeof name, PLAYER_CLEAN_MODEL_FORMAT, type + 1);
-        CityModels.push_back(CarBody(name, {type, TEX_CAR_BODY0, false}, nullptr));
-        std::snprintf(name, sizeof name, PLAYER_DAMAGED_MODEL_FORMAT, type + 1);
-        CityModels.push_back(CarBody(name, {type, TEX_CAR_BODY0, true}, nullptr));
-    }
-    // Car models 1..11: the police car, then CIVCAR1 (also the bad guy's) .. CIVCAR9.
-    for (int model = 1; model < CITY_CAR_MODELS; model++) {
-        if (model == 2) continue;  // the bad guy drives CIVCAR1
-        const int civilian = model - 2;
-        const CITY_TEXTURE body = CITY_TEXTURE(TEX_CAR_BODY0 + (model == 1 ? 1 : model));
-        std::string clean = COP_CLEAN_MODEL_NAME, damaged = COP_DAMAGED_MODEL_NAME, low = COP_LOW_MODEL_NAME;
-        if (model != 1) {
-            clean = "CIVCAR" + std::to_string(civilian) + "CLEAN";
-            damaged = "CIVCAR" + std::to_string(civilian) + "DAM";
-            low = "CIVCAR" + std::to_string(civilian) + "LOW";
-        }
-        std::vector<uint8_t> codes;
-        CityModels.push_back(CarBody(clean, {-1, body, false}, &codes));
-        CityModels.push_back(CarBody(damaged, {-1, body, true}, nullptr));
-        CityModels.push_back(CarLow(low, {-1, body, false}));
-        const CITY_MESH& cleanMesh = CityModels[CityModels.size() - 3];
-        for (int row : {model, model == 3 ? 2 : -1}) {
-            if (row < 0) continue;
-            MakeDentLists(row, cleanMesh);
-            for (size_t i = 0; i < codes.size(); i++) CityDamageCodes[row][i] = codes[i];
-        }
-    }
-    // Row 0 is the player's: the game replaces it by the car type's own, but keep it sensible.
-    MakeDentLists(0, CityModels[CITY_MODEL_CARS]);
-    for (CAR_COSMETICS& c : CityCosmetics) c = CarCosmeticsRecord();
 }
 
 // ---- Buildings ------------------------------------------------------------------------------
@@ -507,14 +326,12 @@ void BuildCityModels() {
     CityModels.push_back(Tree());
     CityModels.push_back(Fountain());
     CityModels.push_back(Bench());
-    CityModels.push_back(Wheel("HUBCAP", 90, 8, TEX_HUB, false));
-    CityModels.push_back(Wheel("CLEANWHEEL", 110, 45, TEX_HUB, true));
-    CityModels.push_back(Wheel("FASTWHEEL", 110, 45, TEX_TYRE, true));
-    CityModels.push_back(Wheel("DAMWHEEL", 100, 45, TEX_TYRE, true));
-    AddCars();
+    AddWheelModels(CityModels);
+    AddCarModels(CityModels);
     AddBuildings();
     AddPedestrianModels(CityModels);
     AddStreetObjectModels(CityModels);
+    AddFurnitureModels(CityModels);
 }
 
 int FindCityModel(const char* name) {

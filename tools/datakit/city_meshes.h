@@ -1,7 +1,8 @@
-// The sample city's models as vertex and polygon lists in the drawing frame (y down): the four
-// sky quarters, the road-surface tiles (which are also the cells' ground-patch ids), the
-// buildings the plan asks for, the park and square props, the cars in their clean, damaged and
-// low forms, the wheels and the hubcap; with the cars' cosmetics and denting tables.
+// A city's models as vertex and polygon lists in the drawing frame (y down): the four sky
+// quarters, the road-surface tiles (which are also the cells' ground-patch ids), the buildings
+// the plan asks for, the park and square props, the wheels, the hubcap and the cars
+// (city_cars), the pedestrians, the street objects and the furniture; with the cars'
+// cosmetics and denting tables.
 #pragma once
 
 #include <array>
@@ -21,6 +22,8 @@ struct CITY_POLYGON {
     std::array<std::array<uint8_t, 2>, 4> texels;
     std::array<uint8_t, 3> colour;
     std::array<float, 4> plane;  // nx, ny, nz, d: the face is seen from the side it points away from
+    std::array<uint16_t, 4> normals;  // lit gouraud types: the vertices' normal indices
+    std::array<std::array<uint8_t, 3>, 4> colours;  // unlit gouraud types: the vertices' colours
 };
 
 // A collision box in the model's frame: type 0 a box (size 1 along x, size 3 along z at angle
@@ -34,6 +37,7 @@ struct CITY_MESH {
     uint16_t flags;
     uint32_t worldFlags;
     std::vector<std::array<float, 3>> vertices;
+    std::vector<std::array<float, 3>> normals;
     std::vector<CITY_POLYGON> polygons;
     std::vector<CITY_BOX> boxes;
 };
@@ -91,6 +95,23 @@ constexpr uint32_t CITY_WORLD_SMASHABLE = 0x400;
 CITY_MESH NewMesh(std::string name, uint16_t flags = 0, uint32_t worldFlags = 0);
 void AddBox(CITY_MESH& m, float x0, float x1, float y0, float y1, float z0, float z1, const CITY_RECT& side,
             const CITY_RECT& top, std::array<uint8_t, 3> colour = {200, 200, 200});
+
+// A face for AddMeshFace: its corners (3 or 4), their texels, a direction from the face toward
+// where it is seen from, and the polygon type of its quad form (a triangle takes the type one
+// lower). Lit gouraud faces get a vertex normal of their own, unlit gouraud ones the colours.
+struct CITY_FACE {
+    std::vector<uint16_t> corners;
+    std::vector<std::array<uint8_t, 2>> texels;
+    std::array<float, 3> viewSide;
+    uint8_t page;
+    std::array<uint8_t, 3> colour;
+    uint8_t quadType;
+    std::array<std::array<uint8_t, 3>, 4> colours{};
+};
+void AddMeshFace(CITY_MESH& m, CITY_FACE f);
+uint16_t AddMeshVertex(CITY_MESH& m, float x, float y, float z);
+// The rectangle's corners in the order top-left, top-right, bottom-right, bottom-left.
+std::vector<std::array<uint8_t, 2>> RectTexels(const CITY_RECT& r);
 
 // Builds every model for the current CityPlan (BuildCityPlan first).
 void BuildCityModels();

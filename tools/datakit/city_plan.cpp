@@ -9,6 +9,9 @@
 
 CITY_PLAN CityPlan;
 
+const CITY_CHARACTER MiamiCharacter = {14, 22, {{5, 16}, {3, 8}, {2, 4}}, 70, 2, 10, 6, 25};
+static CITY_CHARACTER Character = MiamiCharacter;
+
 // ---- Chance ---------------------------------------------------------------------------------
 
 // Our own generator, so the city does not depend on the standard library's distributions.
@@ -59,7 +62,7 @@ float CityGroundHeightAt(float x, float z) {
 // ---- Streets --------------------------------------------------------------------------------
 
 constexpr int RING_LANES = 4;
-constexpr int MIN_BLOCK = 14, MAX_BLOCK = 22, MIN_LAST_BLOCK = 10;
+constexpr int MIN_LAST_BLOCK = 10;
 constexpr int WATERFRONT_ROW = CITY_QUAY_ROW - RING_LANES;
 
 // Lanes of each kind, with right-hand traffic: the lanes on the +x (or -z) side run forward.
@@ -74,8 +77,8 @@ static CITY_STREET MakeStreet(int first, int lanes, uint8_t bits, uint8_t major)
 
 static CITY_STREET RandomInnerStreet(int first, int* oneWays) {
     const int pick = PlanRandomIn(0, 99);
-    if (pick < 25) return MakeStreet(first, 4, 0x0c, 1);  // boulevard
-    if (pick < 45) {
+    if (pick < Character.boulevardPercent) return MakeStreet(first, 4, 0x0c, 1);  // boulevard
+    if (pick < Character.boulevardPercent + 20) {
         // One-way pairs alternate so that both directions stay served.
         const uint8_t bits = ((*oneWays)++ & 1) ? 0x00 : 0x03;
         return MakeStreet(first, 2, bits, 0);
@@ -89,7 +92,7 @@ static int32_t LayStreets(CITY_STREET* streets, int first, int last) {
     streets[count++] = MakeStreet(first, RING_LANES, 0x0c, 1);
     for (;;) {
         const CITY_STREET& previous = streets[count - 1];
-        const int next = previous.first + previous.lanes + PlanRandomIn(MIN_BLOCK, MAX_BLOCK);
+        const int next = previous.first + previous.lanes + PlanRandomIn(Character.minBlock, Character.maxBlock);
         if (next + 4 + MIN_LAST_BLOCK > last || count + 1 >= CITY_MAX_STREETS) break;
         streets[count++] = RandomInnerStreet(next, &oneWays);
     }
@@ -257,7 +260,8 @@ static void AddProp(int column, int row, uint8_t kind) {
 static int16_t BuildingHeight(int column, int row) {
     const int dc = column - CITY_GRID_WIDTH / 2, dr = row - CITY_GRID_HEIGHT / 3;
     const int distance = (dc < 0 ? -dc : dc) + (dr < 0 ? -dr : dr);
-    const int storeys = distance < 50 ? PlanRandomIn(5, 16) : distance < 100 ? PlanRandomIn(3, 8) : PlanRandomIn(2, 4);
+    const int band = distance < 50 ? 0 : distance < 100 ? 1 : 2;
+    const int storeys = PlanRandomIn(Character.storeys[band][0], Character.storeys[band][1]);
     return int16_t(storeys * 1300);
 }
 
@@ -310,8 +314,8 @@ static void MakeBlock(int zi, int xj) {
     const int r0 = StreetEnd(CityPlan.xStreets[xj]) + 1, r1 = CityPlan.xStreets[xj + 1].first - 1;
     FillRect(c0, r0, c1, r1, CITY_GROUND_PAVEMENT);
     const int pick = PlanRandomIn(0, 99);
-    if (BlockBesideClosedSection(zi, xj) || pick < 10) return MakePark(c0 + 1, r0 + 1, c1 - 1, r1 - 1);
-    if (pick < 16) return MakeSquare(c0 + 1, r0 + 1, c1 - 1, r1 - 1);
+    if (BlockBesideClosedSection(zi, xj) || pick < Character.parkPercent) return MakePark(c0 + 1, r0 + 1, c1 - 1, r1 - 1);
+    if (pick < Character.parkPercent + Character.squarePercent) return MakeSquare(c0 + 1, r0 + 1, c1 - 1, r1 - 1);
     SplitLots(c0 + 1, r0 + 1, c1 - 1, r1 - 1);
 }
 
@@ -404,10 +408,11 @@ static void MakeTerraces() {
     for (int j = 0; j + 1 < CityPlan.xStreetCount; j++) {
         const int top = StreetEnd(CityPlan.xStreets[j]) + 2, bottom = CityPlan.xStreets[j + 1].first - 3;
         const bool aheadOfStart = bottom >= startRow - LEVEL_ROWS_AHEAD_OF_START && top <= startRow + 2;
-        if (bottom - top < 4 || !PlanChance(70) || aheadOfStart) continue;
-        const int at = PlanRandomIn(top, bottom - 1);
+        const int rows = Character.rampRows;
+        if (bottom - top < rows + 2 || !PlanChance(Character.rampPercent) || aheadOfStart) continue;
+        const int at = PlanRandomIn(top, bottom - rows + 1);
         const int8_t sign = PlanChance(20) ? -1 : 1;
-        for (int r = at; r <= at + 1; r++)
+        for (int r = at; r <= at + rows - 1; r++)
             if (!RowCrossesStreet(r)) rise[r] = sign;
     }
     CityPlan.edgeHeight[CITY_GRID_HEIGHT] = 0;
@@ -419,7 +424,10 @@ static void MakeTerraces() {
     }
 }
 
-void BuildCityPlan(uint32_t seed) {
+void BuildCityPlan(uint32_t seed) { BuildCityPlan(seed, MiamiCharacter); }
+
+void BuildCityPlan(uint32_t seed, const CITY_CHARACTER& character) {
+    Character = character;
     std::memset(&CityPlan, 0, sizeof CityPlan);
     CityPlan.seed = seed;
     PlanRandomState = seed ? seed : 1;
@@ -434,4 +442,28 @@ void BuildCityPlan(uint32_t seed) {
     MakeBlocks();
     ChooseStart();
     MakeTerraces();
+}
+
+void ClearCityArea(int32_t x0, int32_t z0, int32_t x1, int32_t z1, uint8_t ground) {
+    const int c0 = CityColumnAt(x0), c1 = CityColumnAt(x1), r0 = CityRowAt(z1), r1 = CityRowAt(z0);
+    auto inside = [&](int c, int r) { return c >= c0 && c <= c1 && r >= r0 && r <= r1; };
+    for (int r = r0; r <= r1; r++)
+        for (int c = c0; c <= c1; c++)
+            if (CityCellOnGrid(c, r)) CityPlan.cells[r][c] = {CITY_NO_ROAD, ground, CityPlan.cells[r][c].ramp};
+    int kept = 0;
+    for (int i = 0; i < CityPlan.buildingCount; i++) {
+        const CITY_BUILDING& b = CityPlan.buildings[i];
+        if (b.col1 < c0 || b.col0 > c1 || b.row1 < r0 || b.row0 > r1) CityPlan.buildings[kept++] = b;
+        else
+            for (int r = b.row0; r <= b.row1; r++)
+                for (int c = b.col0; c <= b.col1; c++)
+                    if (!inside(c, r) && CityPlan.cells[r][c].ground == CITY_GROUND_LOT) CityPlan.cells[r][c].ground = ground;
+    }
+    CityPlan.buildingCount = kept;
+    kept = 0;
+    for (int i = 0; i < CityPlan.propCount; i++) {
+        const CITY_PROP& p = CityPlan.props[i];
+        if (!inside(CityColumnAt(p.x), CityRowAt(p.z))) CityPlan.props[kept++] = p;
+    }
+    CityPlan.propCount = kept;
 }

@@ -138,8 +138,26 @@ struct CITY_PLAN {
 
 extern CITY_PLAN CityPlan;
 
-// Fills CityPlan from the seed; the same seed gives the same bytes.
+// What sets one city apart from another: the size of its blocks, the height of its buildings,
+// how much of it climbs in ramps, how much is green.
+struct CITY_CHARACTER {
+    int16_t minBlock, maxBlock;        // road cells between streets
+    int16_t storeys[3][2];             // building storeys, lowest and highest: centre, round it, edges
+    int16_t rampPercent;               // blocks whose ground climbs in ramps
+    int16_t rampRows;                  // ramp rows per climbing block
+    int16_t parkPercent, squarePercent;
+    int16_t boulevardPercent;
+};
+// Miami's: the default of BuildCityPlan(seed).
+extern const CITY_CHARACTER MiamiCharacter;
+
+// Fills CityPlan from the seed and the character; the same pair gives the same bytes.
+void BuildCityPlan(uint32_t seed, const CITY_CHARACTER& character);
 void BuildCityPlan(uint32_t seed);
+
+// Turns the cells of a world rectangle into one kind of open ground, without roads, buildings
+// or props (the buildings that reached into it go, their lots outside it too).
+void ClearCityArea(int32_t x0, int32_t z0, int32_t x1, int32_t z1, uint8_t ground);
 
 // World centre of a grid cell, and the cell of a world point (the road grid's own rule).
 int32_t CityCellCentreX(int column);

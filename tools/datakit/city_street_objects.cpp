@@ -19,8 +19,11 @@ CITY_MESH Upright(const char* name, float halfX, float halfZ, float height, CITY
     return m;
 }
 
+// Bins are litter sources: papers blow out of them.
 CITY_MESH Bin() {
     CITY_MESH m = Upright("BIN1", 110, 110, 240, TEX_STONE, {70, 120, 70});
+    m.flags |= 0x400;
+    m.worldFlags |= 0x80;
     AddBox(m, -125, 125, -240, -270, -125, 125, CityTextureRect(TEX_STONE), CityTextureRect(TEX_STONE), {50, 90, 50});
     return m;
 }

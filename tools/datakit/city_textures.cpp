@@ -3,7 +3,10 @@
 #include "datakit/city_textures.h"
 
 #include "datakit/city_pedestrians.h"
+#include "datakit/city_styles.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
@@ -17,7 +20,7 @@ std::vector<TEXTURE_DETAIL> CityTextureNames;
 
 // ---- Colours --------------------------------------------------------------------------------
 
-constexpr uint32_t CLEAR = 0;  // alpha 0 here: a hole in a sprite or cut-out
+constexpr uint32_t CLEAR = 0;  // alpha 0: a hole in a sprite or cut-out
 
 static constexpr uint32_t Rgb(int r, int g, int b) {
     auto clamp = [](int v) { return uint32_t(v < 0 ? 0 : v > 255 ? 255 : v); };
@@ -60,8 +63,8 @@ static uint8_t NearestIndex(uint32_t c) {
     return uint8_t((r + 25) / 51 * 36 + (g + 25) / 51 * 6 + (b + 25) / 51);
 }
 
-// The game marks opaque texels of its 16-bit pages with alpha 0 and tests the inverted alpha,
-// so a hole carries the alpha bit.
+// The game marks opaque texels with the alpha bit clear: its alpha test inverts the texture's
+// alpha, so the bit set is a hole.
 static uint16_t To1555(uint32_t c) {
     const uint16_t alpha = (c >> 24) >= 128 ? 0 : 0x8000;
     return uint16_t(alpha | (Red(c) >> 3) << 10 | (Green(c) >> 3) << 5 | Blue(c) >> 3);
@@ -140,10 +143,69 @@ static uint32_t PaintTyre(int x, int y, int, int, uint32_t colour) {
     return (y / 4 + x / 8) % 2 ? colour : Shade(colour, 70);
 }
 
+// Hubcaps and rims are round with clear corners: the wheels are drawn alpha-tested, so the tyre
+// shows round them.
 static uint32_t PaintHub(int x, int y, int w, int h, uint32_t colour) {
     const int dx = 2 * x - w + 1, dy = 2 * y - h + 1, d = dx * dx + dy * dy;
-    if (d > w * w) return Rgb(20, 20, 20);
-    return d < w * w / 9 ? Shade(colour, 60) : Grain(colour, x, y, 15, 8);
+    if (d > w * w) return CLEAR;
+    if (d > w * w * 3 / 4) return Shade(colour, 55);  // the rim's edge
+    if (d < w * w / 9) return Shade(colour, 60);
+    const bool spoke = (dx > -3 && dx < 3) || (dy > -3 && dy < 3);  // the hubcap's cross shows the wheel turn
+    return spoke ? Shade(colour, 45) : Grain(colour, x, y, 15, 8);
+}
+
+static uint32_t PaintHubBlur(int x, int y, int w, int h, uint32_t colour) {
+    const int dx = 2 * x - w + 1, dy = 2 * y - h + 1, d = dx * dx + dy * dy;
+    if (d > w * w) return CLEAR;
+    return Shade(colour, 60 + d * 30 / (w * w));
+}
+
+static uint32_t PaintRim(int x, int y, int w, int h, uint32_t colour) {
+    const int dx = 2 * x - w + 1, dy = 2 * y - h + 1, d = dx * dx + dy * dy;
+    if (d > w * w * 2 / 3) return CLEAR;
+    const bool nut = ((dx * dx + dy * dy) % 97) < 9 && d > w * w / 12 && d < w * w / 5;
+    return nut ? Rgb(200, 200, 205) : Grain(colour, x, y, 18, 10);
+}
+
+// A lamp lens: bright in the middle, a darker rim.
+static uint32_t PaintLamp(int x, int y, int w, int h, uint32_t colour) {
+    if (x < 2 || y < 2 || x >= w - 2 || y >= h - 2) return Shade(colour, 45);
+    const int dx = 2 * x - w + 1, dy = 2 * y - h + 1;
+    return Mix(colour, Rgb(255, 255, 255), std::max(0, 60 - (dx * dx + dy * dy) * 60 / (w * w)));
+}
+
+// The nose: a grille of bars over the bumper, a plate under it.
+static uint32_t PaintGrille(int x, int y, int w, int h, uint32_t colour) {
+    if (y >= h * 3 / 4) return (x > w / 3 && x < w * 2 / 3) ? Rgb(235, 235, 220) : Shade(colour, 70);
+    if (y < h / 4) return Rgb(150, 150, 155);  // the bumper's chrome line
+    return (y % 4 < 2) ? Shade(colour, 60) : Grain(colour, x, y, 19, 10);
+}
+
+// The police roof bar: blue and red halves, a white middle.
+static uint32_t PaintRoofBar(int x, int, int w, int, uint32_t) {
+    if (x < w * 2 / 5) return Rgb(30, 60, 240);
+    if (x >= w * 3 / 5) return Rgb(230, 30, 30);
+    return Rgb(235, 235, 235);
+}
+
+// An advert: a coloured panel with a white band of "lettering", its top edge cut in a wave and
+// two holes through it, so the alpha test shows the sky through them.
+static uint32_t PaintAdvert(int x, int y, int w, int h, uint32_t colour) {
+    const int edge = 4 + int(3.0f * std::sin(float(x) * 0.35f));
+    if (y < edge) return CLEAR;
+    const int hx = x % (w / 2) - w / 4, hy = y - h * 3 / 4;
+    if (hx * hx + hy * hy < 20) return CLEAR;
+    if (y > h / 3 && y < h / 2 && (x / 3) % 3 != 0) return Rgb(250, 250, 245);
+    return Grain(colour, x, y, 23, 6);
+}
+
+// A damaged panel: the body's colour creased and scraped down to primer and rust.
+static uint32_t PaintScratched(int x, int y, int, int, uint32_t colour) {
+    const uint32_t h = Hash(x / 3, y / 2, 21) % 100;
+    if (h < 12) return Rgb(110, 70, 45);
+    if (h < 22) return Rgb(150, 150, 145);
+    if ((x + 2 * y) % 11 == 0) return Shade(colour, 45);
+    return Grain(Shade(colour, 85), x, y, 22, 12);
 }
 
 // Sprites: a soft round blob, full at the centre.
@@ -186,7 +248,10 @@ static uint32_t SkyTexel(int x, int y, int h, uint32_t top, uint32_t horizon, in
     if (int(Hash(x / 16, y / 4, 16) % 100) < cloud) c = Mix(c, Rgb(245, 245, 250), 40);
     return c;
 }
-static uint32_t PaintSkyDay(int x, int y, int, int h, uint32_t) { return SkyTexel(x, y, h, Rgb(40, 110, 210), Rgb(190, 215, 240), 12); }
+static uint32_t PaintSkyDay(int x, int y, int, int h, uint32_t) {
+    const uint32_t* c = CurrentCityStyle->skyDay;
+    return SkyTexel(x, y, h, c[0] | 0xff000000u, c[1] | 0xff000000u, 12);
+}
 static uint32_t PaintSkyNight(int x, int y, int, int h, uint32_t) {
     const uint32_t c = SkyTexel(x, y, h, Rgb(3, 5, 20), Rgb(30, 30, 60), 0);
     return Hash(x, y, 17) % 97 == 0 ? Rgb(230, 230, 255) : c;
@@ -246,7 +311,29 @@ static constexpr CITY_TEXTURE_SPEC MeshTextures[] = {
     {TEX_CAR_GLASS, "CARGLASS", {CITY_PAGE_CARS, 0, 96, 32, 32}, PaintGlass, Rgb(40, 55, 70)},
     {TEX_TYRE, "TYRE", {CITY_PAGE_CARS, 32, 96, 32, 32}, PaintTyre, Rgb(35, 35, 35)},
     {TEX_HUB, "HUB", {CITY_PAGE_CARS, 64, 96, 32, 32}, PaintHub, Rgb(200, 200, 205)},
-    {TEX_CAR_LAMP, "CARLAMP", {CITY_PAGE_CARS, 96, 96, 32, 32}, PaintSolid, Rgb(250, 245, 210)},
+    {TEX_CAR_LAMP, "CARLAMP", {CITY_PAGE_CARS, 96, 96, 32, 32}, PaintLamp, Rgb(250, 245, 210)},
+    {TEX_CAR_TAIL, "CARTAIL", {CITY_PAGE_CARS, 128, 96, 32, 32}, PaintLamp, Rgb(220, 25, 20)},
+    {TEX_CAR_GRILLE, "GRILLE", {CITY_PAGE_CARS, 160, 96, 32, 32}, PaintGrille, Rgb(45, 45, 50)},
+    {TEX_COP_BAR, "COPBAR", {CITY_PAGE_CARS, 192, 96, 32, 32}, PaintRoofBar, 0},
+    {TEX_HUB_FAST, "HUBFAST", {CITY_PAGE_CARS, 224, 96, 32, 32}, PaintHubBlur, Rgb(170, 170, 175)},
+    {TEX_TYRE_WALL, "TYREWALL", {CITY_PAGE_CARS, 128, 192, 32, 32}, PaintSolid, Rgb(28, 28, 30)},
+    {TEX_RIM, "RIM", {CITY_PAGE_CARS, 160, 192, 32, 32}, PaintRim, Rgb(90, 90, 95)},
+    {TEX_CAR_DAMAGED0, "DAMPLR", {CITY_PAGE_CARS, 0, 128, 32, 32}, PaintScratched, Rgb(200, 30, 30)},
+    {TEX_CAR_DAMAGED0 + 1, "DAMCOP", {CITY_PAGE_CARS, 32, 128, 32, 32}, PaintScratched, Rgb(235, 235, 240)},
+    {TEX_CAR_DAMAGED0 + 2, "DAMBAD", {CITY_PAGE_CARS, 64, 128, 32, 32}, PaintScratched, Rgb(25, 25, 30)},
+    {TEX_CAR_DAMAGED0 + 3, "DAMCIV1", {CITY_PAGE_CARS, 96, 128, 32, 32}, PaintScratched, Rgb(40, 70, 160)},
+    {TEX_CAR_DAMAGED0 + 4, "DAMCIV2", {CITY_PAGE_CARS, 0, 160, 32, 32}, PaintScratched, Rgb(230, 200, 40)},
+    {TEX_CAR_DAMAGED0 + 5, "DAMCIV3", {CITY_PAGE_CARS, 32, 160, 32, 32}, PaintScratched, Rgb(40, 140, 70)},
+    {TEX_CAR_DAMAGED0 + 6, "DAMCIV4", {CITY_PAGE_CARS, 64, 160, 32, 32}, PaintScratched, Rgb(180, 180, 185)},
+    {TEX_CAR_DAMAGED0 + 7, "DAMCIV5", {CITY_PAGE_CARS, 96, 160, 32, 32}, PaintScratched, Rgb(120, 30, 80)},
+    {TEX_CAR_DAMAGED0 + 8, "DAMCIV6", {CITY_PAGE_CARS, 0, 192, 32, 32}, PaintScratched, Rgb(230, 120, 30)},
+    {TEX_CAR_DAMAGED0 + 9, "DAMCIV7", {CITY_PAGE_CARS, 32, 192, 32, 32}, PaintScratched, Rgb(110, 80, 50)},
+    {TEX_CAR_DAMAGED0 + 10, "DAMCIV8", {CITY_PAGE_CARS, 64, 192, 32, 32}, PaintScratched, Rgb(90, 170, 200)},
+    {TEX_CAR_DAMAGED0 + 11, "DAMCIV9", {CITY_PAGE_CARS, 96, 192, 32, 32}, PaintScratched, Rgb(245, 245, 245)},
+    {TEX_BILLBOARD0, "BILLBRD0", {CITY_PAGE_CARS, 192, 128, 64, 64}, PaintAdvert, Rgb(240, 150, 20)},
+    {TEX_BILLBOARD1, "BILLBRD1", {CITY_PAGE_CARS, 192, 192, 64, 64}, PaintAdvert, Rgb(40, 120, 220)},
+    {TEX_NEON, "NEON", {CITY_PAGE_PROPS, 32, 64, 64, 32}, PaintSolid, Rgb(255, 255, 255)},
+    {TEX_WALL_STONE, "CITYWALL", {CITY_PAGE_PROPS, 96, 64, 64, 64}, PaintStoneBlocks, Rgb(215, 205, 190)},
     {TEX_SKY_DAY, "PCSKY", {CITY_PAGE_SKY, 0, 0, 255, 63}, PaintSkyDay, 0},
     {TEX_SKY_NIGHT, "MIANIGHT", {CITY_PAGE_SKY, 0, 64, 255, 63}, PaintSkyNight, 0},
     {TEX_SKY_RAIN, "MIAMRAIN", {CITY_PAGE_SKY, 0, 128, 255, 63}, PaintSkyRain, 0},
@@ -314,11 +401,79 @@ static const uint32_t PlayerCarColours[CITY_PLAYER_CAR_TYPES] = {
     Rgb(20, 60, 40),   Rgb(230, 30, 20),  Rgb(60, 60, 160)};
 
 
-CITY_RECT CityTextureRect(CITY_TEXTURE texture) { return MeshTextures[texture].rect; }
+static void AddName(const char* name, const CITY_RECT& r);
+static void PaintRect(const CITY_RECT& r, PAINTER paint, uint32_t colour);
 
-// Stage columns of 40 texels, group rows of 23; the strip on the right is left to glass.
+// The interview's stopwatch: a white face with a rim and hour marks, its hand's pivot at
+// (47, 87) as the game draws it, and a crown on top.
+static uint32_t PaintStopwatch(int x, int y, int, int, uint32_t) {
+    const int dx = x - 47, dy = y - 87, d = dx * dx + dy * dy;
+    if (dx > -8 && dx < 8 && y >= 20 && y < 44) return Rgb(180, 180, 190);  // the crown
+    if (d > 46 * 46) return CLEAR;
+    if (d > 40 * 40) return Rgb(190, 190, 200);
+    const bool mark = d > 33 * 33 && (std::abs(dx) < 2 || std::abs(dy) < 2);
+    return mark ? Rgb(20, 20, 20) : Rgb(250, 250, 245);
+}
+
+// The checklist: a sheet of lined paper with a margin.
+static uint32_t PaintPaper(int x, int y, int w, int h, uint32_t) {
+    if (x < 1 || y < 1 || x >= w - 1 || y >= h - 1) return Rgb(150, 150, 140);
+    if (x == 14) return Rgb(230, 120, 120);
+    if (y > 16 && (y - 17) % 10 == 0) return Rgb(150, 170, 220);
+    return Rgb(250, 248, 235);
+}
+
+// The interview level's own 16-bit page, resident: a stopwatch and a checklist at the sizes
+// its HUD lays out, found before the small ones of the effects page.
+static void AddInterviewSprites() {
+    const CITY_RECT watch{CITY_PAGE_UNUSED_FIRST, 0, 0, 96, 136}, paper{CITY_PAGE_UNUSED_FIRST, 100, 0, 128, 120};
+    PaintRect(watch, PaintStopwatch, 0);
+    PaintRect(paper, PaintPaper, 0);
+    AddName("STOPWATCH", watch);
+    AddName("ELPAPEL", paper);
+}
+
+int CitySkyPage() { return CurrentCityStyle->skyPage; }
+
+// The sky lies on the page the game expects for the city.
+CITY_RECT CityTextureRect(CITY_TEXTURE texture) {
+    CITY_RECT r = MeshTextures[texture].rect;
+    if (r.page == CITY_PAGE_SKY) r.page = uint8_t(CitySkyPage());
+    return r;
+}
+
+// The sky textures under the city's names: one across the page, or two halves.
+static void AddSkyNames(CITY_TEXTURE texture, int variant) {
+    const CITY_RECT r = CityTextureRect(texture);
+    const char* const* names = &CurrentCityStyle->sky[variant * 2];
+    if (!names[0]) return;
+    if (!names[1]) return AddName(names[0], r);
+    AddName(names[0], {r.page, 0, r.v, 127, r.h});
+    AddName(names[1], {r.page, 128, r.v, 127, r.h});
+}
+
+// Stage columns of 40 texels, group rows of 23; the strip on the right holds glass and lamps.
 CITY_RECT PlayerCarTextureRect(int carType, int group, int stage) {
     return {uint8_t(CITY_PAGE_PLAYER_FIRST + carType), uint8_t(stage * 40), uint8_t(group * 23), 39, 22};
+}
+
+CITY_RECT PlayerCarStripRect(int carType, CAR_STRIP strip) {
+    static const uint8_t tops[] = {0, 128, 160, 192}, heights[] = {120, 30, 30, 30};
+    return {uint8_t(CITY_PAGE_PLAYER_FIRST + carType), 241, tops[strip], 14, heights[strip]};
+}
+
+static void PaintRect(const CITY_RECT& r, PAINTER paint, uint32_t colour);
+
+static void PaintPlayerStrip(int carType) {
+    const struct {
+        CAR_STRIP strip;
+        PAINTER paint;
+        uint32_t colour;
+    } parts[] = {{CAR_STRIP_GLASS, PaintGlass, Rgb(40, 55, 70)},
+                 {CAR_STRIP_HEADLAMP, PaintLamp, Rgb(250, 245, 210)},
+                 {CAR_STRIP_TAIL_LAMP, PaintLamp, Rgb(220, 25, 20)},
+                 {CAR_STRIP_ROOF_BAR, PaintRoofBar, 0}};
+    for (const auto& part : parts) PaintRect(PlayerCarStripRect(carType, part.strip), part.paint, part.colour);
 }
 
 // ---- Pages ----------------------------------------------------------------------------------
@@ -368,6 +523,24 @@ static void AddEntry(uint16_t flags, uint16_t id, uint8_t page) {
     CityPages.push_back(std::move(entry));
 }
 
+static uint32_t NeonColour(int index) {
+    static const uint32_t hues[] = {Rgb(255, 40, 160), Rgb(40, 220, 255), Rgb(255, 220, 40), Rgb(120, 255, 80)};
+    const int phase = index % 8;
+    return Shade(hues[(index / 16) % 4], 30 + phase * 10);
+}
+
+// The neon sign's texels are palette indices of the cycling range 16..31, written raw.
+static void PaintNeon() {
+    const CITY_RECT r = CityTextureRect(TEX_NEON);
+    CITY_PAGE_ENTRY* entry = FindEntry(r.page);
+    for (int y = 0; y < r.h; y++)
+        for (int x = 0; x < r.w; x++) {
+            const bool letter = (y > 6 && y < r.h - 6) && ((x / 4) % 3 != 2) && ((x + y) % 7 != 0);
+            entry->pixels8[r.page - entry->page][size_t(r.v + y) * CITY_PAGE_SIDE + size_t(r.u + x)] =
+                letter ? uint8_t(16 + (x + y) % 16) : uint8_t(40);
+        }
+}
+
 static void MakePalettes() {
     for (int slot : CITY_PALETTE_SLOTS) {
         CITY_PALETTE palette{};
@@ -379,6 +552,8 @@ static void MakePalettes() {
             if (slot == 20) c = Shade(c, 45);
             if (slot == 21) c = Mix(c, Rgb(128, 128, 128), 35);
             if (slot == 22) c = Mix(c, Rgb(255, 150, 90), 25);
+            // Palette 19 is the neon signs': ramps over the cycling ranges, so the signs run.
+            if (slot == 19 && i >= 1 && i < 128) c = NeonColour(i);
             palette.colours[i] = c & 0xffffff;
         }
         CityPalettes.push_back(palette);
@@ -402,6 +577,7 @@ static void PaintPlayerPage(int carType) {
             std::snprintf(name, sizeof name, CityDamageFamilies[carType], stage, group + 1);
             AddName(name, r);
         }
+    PaintPlayerStrip(carType);
 }
 
 // ---- Fonts ----------------------------------------------------------------------------------
@@ -478,13 +654,26 @@ void BuildCityTextures() {
     AddEntry(PAGE_ENTRY_RESIDENT, 0, CITY_PAGE_CARS);
     for (int type = 0; type < CITY_PLAYER_CAR_TYPES; type++)
         AddEntry(PAGE_ENTRY_PLAYER_CAR, uint16_t(type), uint8_t(CITY_PAGE_PLAYER_FIRST + type));
-    AddEntry(PAGE_ENTRY_PAIR, 0, CITY_PAGE_UNUSED_FIRST);  // dropped by the loader
-    AddEntry(PAGE_ENTRY_PAIR, 0, CITY_PAGE_UNUSED_FIRST + 2);
-    AddEntry(PAGE_ENTRY_RESIDENT, 0, CITY_PAGE_SKY);
+    // Entries the loader drops keep the page numbers counting up to the city's sky page.
+    int page = CITY_PAGE_UNUSED_FIRST;
+    const bool interview = CurrentCityStyle->city == CITY_INTERVIEW_LEVEL;
+    if (interview) AddEntry(PAGE_ENTRY_RESIDENT, 0, uint8_t(page++));
+    if (page % 2 && page < CitySkyPage()) AddEntry(0, 0, uint8_t(page++));
+    for (; page + 1 < CitySkyPage(); page += 2) AddEntry(PAGE_ENTRY_PAIR, 0, uint8_t(page));
+    if (page < CitySkyPage()) AddEntry(0, 0, uint8_t(page));
+    AddEntry(PAGE_ENTRY_RESIDENT, 0, uint8_t(CitySkyPage()));
+    const CITY_STYLE& style = *CurrentCityStyle;
     for (const CITY_TEXTURE_SPEC& spec : MeshTextures) {
-        PaintRect(spec.rect, spec.paint, spec.colour);
-        AddName(spec.name, spec.rect);
+        const CITY_RECT r = CityTextureRect(CITY_TEXTURE(spec.id));
+        const bool wall = spec.id >= TEX_WALL0 && spec.id < TEX_WALL0 + CITY_WALL_STYLES;
+        PaintRect(r, spec.paint, wall ? Mix(spec.colour, style.tint | 0xff000000u, style.wallTint) : spec.colour);
+        if (r.page != CitySkyPage()) AddName(spec.name, r);
     }
+    if (interview) AddInterviewSprites();
+    AddSkyNames(TEX_SKY_DAY, 0);
+    AddSkyNames(TEX_SKY_NIGHT, 1);
+    AddSkyNames(TEX_SKY_RAIN, 2);
+    AddSkyNames(TEX_SKY_DAWN, 4);
     int cell = 0;
     for (const auto& effect : EffectTextures) {
         const CITY_RECT r{CITY_PAGE_EFFECTS, uint8_t(cell % 8 * EFFECT_CELL), uint8_t(cell / 8 * EFFECT_CELL),
@@ -493,6 +682,7 @@ void BuildCityTextures() {
         AddName(effect.name, r);
         cell++;
     }
+    PaintNeon();
     PaintRect(CITY_MAP_RECT, PaintCross, Rgb(255, 40, 40));
     AddName("MAP_X", CITY_MAP_RECT);
     for (int type = 0; type < CITY_PLAYER_CAR_TYPES; type++) PaintPlayerPage(type);

@@ -59,6 +59,12 @@ enum CITY_TEXTURE : uint8_t {
     TEX_CAR_BODY0,  // twelve: player, police, bad guy, civilians 1..9 (the player's own pages
                     // carry its real body textures)
     TEX_CAR_GLASS = TEX_CAR_BODY0 + 12, TEX_TYRE, TEX_HUB, TEX_CAR_LAMP,
+    TEX_CAR_TAIL, TEX_CAR_GRILLE, TEX_COP_BAR, TEX_HUB_FAST, TEX_TYRE_WALL, TEX_RIM,
+    TEX_CAR_DAMAGED0,  // twelve, as the bodies: the damaged models' panels
+    TEX_CAR_DAMAGED_LAST = TEX_CAR_DAMAGED0 + 11,
+    TEX_BILLBOARD0, TEX_BILLBOARD1,  // adverts with cut-out edges, on a 16-bit page
+    TEX_NEON,                        // an 8-bit sign drawn with palette 19, whose colours cycle
+    TEX_WALL_STONE,                  // the city's boundary wall
     TEX_SKY_DAY, TEX_SKY_NIGHT, TEX_SKY_RAIN, TEX_SKY_DAWN,
     CITY_TEXTURE_COUNT
 };
@@ -88,6 +94,9 @@ constexpr CITY_RECT CITY_MAP_RECT = {CITY_PAGE_PROPS, 0, 128, 128, 128};
 constexpr int CAR_TEXTURE_GROUPS = 11;
 constexpr int CAR_DAMAGE_STAGES = 6;
 CITY_RECT PlayerCarTextureRect(int carType, int group, int stage);
+// The strip beside the damage textures: glass, lamps and the roof bar.
+enum CAR_STRIP { CAR_STRIP_GLASS, CAR_STRIP_HEADLAMP, CAR_STRIP_TAIL_LAMP, CAR_STRIP_ROOF_BAR };
+CITY_RECT PlayerCarStripRect(int carType, CAR_STRIP strip);
 // The name format of each player car type's damage textures ("%iBD%i" ...).
 extern const char* const CityDamageFamilies[CITY_PLAYER_CAR_TYPES];
 
@@ -99,3 +108,5 @@ extern std::vector<TEXTURE_DETAIL> CityTextureNames;
 // font the city has no font textures and a line on standard error says so.
 void BuildCityTextures();
 CITY_RECT CityTextureRect(CITY_TEXTURE texture);
+// The page of the sky for the city being built.
+int CitySkyPage();

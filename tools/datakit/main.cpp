@@ -8,6 +8,8 @@
 #include "datakit/city_map.h"
 #include "datakit/city_pedestrians.h"
 #include "datakit/config_writer.h"
+#include "datakit/demo_replays.h"
+#include "datakit/free_drives.h"
 #include "datakit/frontend_data.h"
 #include "datakit/languages.h"
 #include "datakit/keynames.h"
@@ -51,11 +53,13 @@ int main(int argc, char** argv) {
         {"sine table", WriteSineTable},
         {"sounds", WriteSoundFiles},
         {"mission scripts", WriteMissionScripts},
+        {"free drives", WriteFreeDriveScripts},
+        {"demo replays", WriteDemoReplays},
         {"mission ladder", WriteLadderFile},
         {"key names", WriteKeyNameFiles},
         {"CD tracks", WriteCdTracks},
         {"movies", WriteMovieFiles},
-        {"sample city", WriteCityLevel},
+        {"cities", WriteCityLevels},
         {"pedestrians' motion files", WritePedestrianMotion},
         {"overhead map", WriteCityOverheadMap},
         {"front end's textures and pictures", WriteFrontEndData},

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "Engine/3dfx/lights.h"
 #include "Engine/3dfx/render.h"
@@ -10,8 +11,8 @@
 #include "Engine/polygon/shine.h"
 #include "frontend/config.h"
 #include "frontend/gvars.h"
-#include "missions/MScript.h"
 #include "platform/general.h"
+#include "missions/MScript.h"
 #include "vehicles/car_models.h"
 #include "world/lighting.h"
 
@@ -101,8 +102,24 @@ static bool FacesEye(const PLANE& n) { return std::signbit(n.nx * Eye.x + n.ny *
 
 enum FACE_LIGHT { FACE_LIGHT_NONE, FACE_LIGHT_FULL, FACE_LIGHT_AMBIENT };
 
+uint32_t PolygonTypesDrawn[MODEL_TYPE_COUNT];
+
+void ResetPolygonTypesDrawn() { std::memset(PolygonTypesDrawn, 0, sizeof PolygonTypesDrawn); }
+
+void LogPolygonTypesDrawn() {
+    char line[32 + 4 * MODEL_TYPE_COUNT] = "Polygon types drawn:";
+    for (int type = 0; type < MODEL_TYPE_COUNT; type++)
+        if (PolygonTypesDrawn[type]) std::snprintf(line + std::strlen(line), sizeof line - std::strlen(line), " %d", type);
+    WriteDebugLog(line);
+}
+
+static void DrawPolygonOfType(uint8_t type, int32_t blend) {
+    PolygonTypesDrawn[type % MODEL_TYPE_COUNT]++;
+    Routines[type](blend);
+}
+
 static void DrawOrSkip(bool draw, uint8_t type, int32_t blend) {
-    if (draw) Routines[type](blend);
+    if (draw) DrawPolygonOfType(type, blend);
     else CurrentPolygon += PolygonSizeTable[type];
 }
 
@@ -220,7 +237,7 @@ void DrawSinglePolygonModel(MODEL* m, int32_t heading, const float* position, in
     FaceIntensities[0] = AxisFaceLight[AXIS_FACE_PLUS_Y];
     UseCombined(HeadingCombined(heading), position);
     CurrentPolygon = m->polygons;
-    Routines[*CurrentPolygon](BLEND_OPAQUE);
+    DrawPolygonOfType(*CurrentPolygon, BLEND_OPAQUE);
     EndModel();
 }
 
@@ -263,7 +280,7 @@ void DrawSeaModel(MODEL* m, int32_t heading, const float* position, int32_t clip
     UseCombined(HeadingCombined(heading), position);
     CurrentPolygon = m->polygons;
     RewriteSeaPolygon(CurrentPolygon);
-    Routines[*CurrentPolygon](TranslucencyEnabled ? BLEND_ADDITIVE : BLEND_OPAQUE);
+    DrawPolygonOfType(*CurrentPolygon, TranslucencyEnabled ? BLEND_ADDITIVE : BLEND_OPAQUE);
     EndModel();
 }
 

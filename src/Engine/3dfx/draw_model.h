@@ -14,6 +14,11 @@ extern uint8_t PlaneFacing[PLANE_FACING_COUNT];
 // rotation: model to world; position: the model origin in camera space. Only the low 8 bits of
 // clipMode count: 0 no clipping, 1 near plane, other values far distance.
 void DrawModel(MODEL* model, const MATRIX* rotation, const float* position, int32_t clipMode);
+// How many polygons of each type the model drawers handed to their routines since the last
+// reset (a game's start); the game's end logs the types drawn.
+extern uint32_t PolygonTypesDrawn[MODEL_TYPE_COUNT];
+void ResetPolygonTypesDrawn();
+void LogPolygonTypesDrawn();
 void DrawModelAtAngle(MODEL* model, int32_t heading, const float* position, int32_t clipMode);
 // For models with axis-aligned planes at a heading of 0, 1024, 2048 or 3072 (another heading
 // is drawn as DrawModelAtAngle draws it).
