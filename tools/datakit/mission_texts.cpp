@@ -59,6 +59,13 @@ const TEXT_LINE MissionLines[] = {
      {"Wreck the street - the damage is all yours.", "Ravagez la rue - les degats sont pour vous.",
       "Verwuesste die Strasse - der Schaden gehoert dir.", "Destroza la calle - los danos son cosa tuya.",
       "Distruggi la strada - i danni sono tutti tuoi.", "Wreck the street - the damage is all yours."}},
+    {24,
+     {"The drop is being watched - not yet!", "Le point de chute est surveille - pas encore !",
+      "Die Uebergabe wird beobachtet - noch nicht!", "Vigilan la entrega - todavia no!",
+      "La consegna e sorvegliata - non ancora!", "They're watching the drop - not yet!"}},
+    {25,
+     {"Slow down near the drop!", "Ralentissez pres du point de chute !", "Langsamer an der Uebergabe!",
+      "Frena cerca de la entrega!", "Rallenta vicino alla consegna!", "Slow down near the drop!"}},
 };
 
 const size_t MissionLineCount = std::size(MissionLines);

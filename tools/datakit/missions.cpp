@@ -8,6 +8,7 @@
 
 #include "datakit/city_meshes.h"
 #include "datakit/city_plan.h"
+#include "datakit/missions_career.h"
 #include "datakit/missions_miami.h"
 #include "platform/file.h"
 
@@ -191,6 +192,11 @@ int WriteMissionScripts(const char* outDir) {
     for (const KIT_MISSION& mission : KitMissions) {
         const std::string path = (directory / ("Mission" + std::to_string(mission.number) + ".dms")).string();
         const std::string script = ExpandMissionScript(mission.text);
+        if (!SaveFile(path.c_str(), script.data(), int32_t(script.size()))) return 0;
+    }
+    for (const CAREER_SCRIPT& career : BuildCareerScripts()) {
+        const std::string path = (directory / ("Mission" + std::to_string(career.number) + ".dms")).string();
+        const std::string script = ExpandMissionScript(career.text.c_str());
         if (!SaveFile(path.c_str(), script.data(), int32_t(script.size()))) return 0;
     }
     return WriteTrails(outDir);

@@ -325,30 +325,36 @@ static const char CrossTownMiami2[] =
 // ---- Lap games (types 6 and 11): laps of the first avenue's block ------------------------
 // North up the first avenue, east along the cross street at z 3750, south down the second
 // avenue (whose lanes run north: a lap game keeps the traffic off the course) and west along
-// the street at z -20250 back to the avenue. The checkpoint's clock times the race; a wrecked
-// car ends it.
+// the street at z -20250 back to the avenue. The corners are mission targets wide enough for a
+// car that takes them at speed; the mission timer times the race, UPDATEBESTLAP marks every
+// lap (and in the best-lap game keeps the best one), and the dash closes the race.
 
 static const char LapCourse[] =
     "LABEL LAP\n"
-    "CHECKPOINT @CONE@, -10500, 3750\n"
-    "GOSUB GATE\n"
-    "CHECKPOINT @CONE@, 23250, 3750\n"
-    "GOSUB GATE\n"
-    "CHECKPOINT @CONE@, 23250, -20250\n"
-    "GOSUB GATE\n"
-    "CHECKPOINT @CONE@, -11250, -20250\n"
-    "GOSUB GATE\n"
+    "SETTARGET 0, 2500, -11250, 3750\n"
+    "GOSUB CORNER\n"
+    "SETTARGET 0, 2500, 23250, 3750\n"
+    "GOSUB CORNER\n"
+    "SETTARGET 0, 2500, 23250, -20250\n"
+    "GOSUB CORNER\n"
+    "SETTARGET 0, 2500, -11250, -20250\n"
+    "GOSUB CORNER\n"
     "INC LAPCOUNT\n"
     "UPDATEBESTLAP\n"
     "IFLESSTHAN LAPCOUNT 2\n"
     "GOTO LAP\n"
-    "RACECOMPLETE\n"
+    "DRAWFINISHED\n"
     "MISSIONEND\n"
     "\n"
-    "LABEL GATE\n"
-    "SET OBJECTIVE 1\n"
-    "WAITFOROBJECTIVECOMPLETE\n"
-    "CHECKPOINTLOGO\n"
+    "LABEL CORNER\n"
+    "ENABLETARGET 0\n"
+    "SET OBJECTIVE 2\n"
+    "LABEL CORNERWAIT\n"
+    "SHOWDASHMESSAGE 1\n"
+    "FAILEDMESSAGEID -1\n"
+    "IFNOTEQUAL OBJECTIVE 32767\n"
+    "GOTO CORNERWAIT\n"
+    "SET OBJECTIVE 0\n"
     "INC CHECKPOINT_INDEX\n"
     "RETURN\n";
 
@@ -361,18 +367,19 @@ static const char LapStart[] =
     "SET MAX_COPS 0\n"
     "COPS_OFF\n"
     "SET DAMAGEBAR \"Damage\"\n"
-    "SMASHEDMESSAGEID 15\n"
-    "SET MAXPLAYERDAMAGE 16000\n"
-    "ENABLEPLAYERDAMAGE\n"
+    "SET FAILEDMESSAGE \"Too slow - the race is over.\"\n"
     "SET NUMLAPS 2\n"
     "SET NUM_CHECKPOINTS 4\n"
+    "ADDDASHMESSAGE 60 \"Two laps of the block\"\n"
+    "ADDDASHMESSAGEBYID 75 14\n"
     "STOPPLAYER\n"
-    "INITIALISERACE\n"
+    "DRAW321GO\n"
     "WAITFOROBJECTIVECOMPLETE\n"
-    "RELEASEPLAYER\n";
+    "RELEASEPLAYER\n"
+    "TIMEPLAYER\n";
 
 static const char LapRaceMiami[] =
-    "// Lap race, Miami: two laps of the block by the checkpoints; a wrecked car ends the race.\n"
+    "// Lap race, Miami: two laps of the block inside seventy-five seconds.\n"
     "@LAPSTART@"
     "@LAPCOURSE@";
 
