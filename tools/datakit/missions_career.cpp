@@ -170,6 +170,54 @@ static const char MotelDrive[] =
     "SET FELONYBAR \"Felony\"\n"
     "SET MAX_COPS 2\n";
 
+// ---- Training and its demonstrations on the training level -------------------------------
+// The lessons are shown first (the demo missions play the instructor's replay), then the
+// player tries them: 200 the garage, 250 the desert; 251 and 252 are the desert's further
+// demonstrations. The training level's own roads are the level's; its start is its centre.
+
+static const char GarageLesson[] =
+    "// Training, the garage: follow the instructor's ghost car round the cones; the ribbon it\n"
+    "// leaves fades behind it, and straying from it is counted.\n"
+    "LOADMAP \"TRAIN.LEV\"\n"
+    "EVENTSCRIPT \"LEVEL5.DES\"\n"
+    "TRAINING\n"
+    "TRAININGMODE 1\n"
+    "PLAYERCARTYPE 0\n"
+    "SETPLAYERPOSITION 0 0\n"
+    "SETPLAYERYROTATION 0\n"
+    "SET DEMOSCRIPT 200\n"
+    "SET TRYITSCRIPT 200\n"
+    "SET NEXTSCRIPT 250\n"
+    "SET GHOSTCARTYPE 1\n"
+    "SET MAX_COPS 0\n"
+    "COPS_OFF\n"
+    "TIMEPLAYER\n"
+    "INFORMPLAYER 4 \"Follow the ghost car.\"\n"
+    "WAIT 40\n"
+    "MISSIONEND\n";
+
+static const char DesertLesson[] =
+    "// Training, the desert: a ghost lap to beat. The first lap records the ghost, the second\n"
+    "// races it.\n"
+    "LOADMAP \"TRAIN.LEV\"\n"
+    "EVENTSCRIPT \"LEVEL5.DES\"\n"
+    "TRAINING\n"
+    "TRAININGMODE 2\n"
+    "PLAYERCARTYPE 0\n"
+    "SETPLAYERPOSITION 0 0\n"
+    "SETPLAYERYROTATION 0\n"
+    "SET DEMOSCRIPT 250\n"
+    "SET TRYITSCRIPT 250\n"
+    "SET NEXTSCRIPT @NEXT@\n"
+    "SET MAX_COPS 0\n"
+    "COPS_OFF\n"
+    "TIMEPLAYER\n"
+    "STARTGHOSTLAP\n"
+    "WAIT 30\n"
+    "ENDGHOSTLAP\n"
+    "UPDATEBESTLAP\n"
+    "MISSIONEND\n";
+
 // ---- The cities ------------------------------------------------------------------------------
 
 struct KIT_CITY {
@@ -217,6 +265,16 @@ static const CITY_SCRIPT CityScripts[] = {
     {249, 3, MotelDrive},
 };
 
+struct TRAINING_SCRIPT {
+    int32_t number;
+    const char* text;
+    const char* next;
+};
+
+static const TRAINING_SCRIPT TrainingScripts[] = {
+    {200, GarageLesson, ""}, {250, DesertLesson, "251"}, {251, DesertLesson, "252"}, {252, DesertLesson, "-1"},
+};
+
 static void ReplaceAll(std::string* script, const std::string& token, const std::string& text) {
     for (size_t at = script->find(token); at != std::string::npos; at = script->find(token, at + text.size()))
         script->replace(at, token.size(), text);
@@ -239,6 +297,11 @@ std::vector<CAREER_SCRIPT> BuildCareerScripts() {
     std::vector<CAREER_SCRIPT> scripts;
     for (const CITY_SCRIPT& script : CityScripts)
         scripts.push_back({script.number, script.city, PutCityIn(script.text, KitCities[script.city])});
+    for (const TRAINING_SCRIPT& training : TrainingScripts) {
+        std::string script = training.text;
+        ReplaceAll(&script, "@NEXT@", training.next);
+        scripts.push_back({training.number, 5, script});
+    }
     for (const CITY_GAME& game : CityGames) {
         std::string script = ExpandMissionScript(FindMiamiScript(game.miami));
         ReplaceAll(&script, "\"MIAMI_01.LEV\"", std::string("\"") + KitCities[game.city].level + "\"");

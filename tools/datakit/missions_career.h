@@ -14,7 +14,7 @@ constexpr int32_t KIT_NY_JOB_MISSION = 30;
 
 struct CAREER_SCRIPT {
     int32_t number;
-    int city;  // 0 Miami ... 3 New York
+    int city;  // 0 Miami ... 3 New York, 5 the training level
     std::string text;
 };
 
