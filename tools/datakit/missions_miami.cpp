@@ -322,22 +322,22 @@ static const char CrossTownMiami2[] =
     "ADDTOTIMER 6\n"
     "RETURN\n";
 
-// ---- Lap games (types 6 and 11): laps of the first avenue's block ------------------------
-// North up the first avenue, east along the cross street at z 3750, south down the second
-// avenue (whose lanes run north: a lap game keeps the traffic off the course) and west along
-// the street at z -20250 back to the avenue. The corners are mission targets wide enough for a
+// ---- Lap games (types 6 and 11): laps of the block west of the first avenue -------------
+// Clockwise with the traffic: north up the street at x -42000, east along the one-way cross
+// street at z 3750, south down the first avenue's south-bound lane and west along the street at
+// z -20250 back to the start. The corners are mission targets wide enough for a
 // car that takes them at speed; the mission timer times the race, UPDATEBESTLAP marks every
 // lap (and in the best-lap game keeps the best one), and the dash closes the race.
 
 static const char LapCourse[] =
     "LABEL LAP\n"
+    "SETTARGET 0, 2500, -42750, 3750\n"
+    "GOSUB CORNER\n"
     "SETTARGET 0, 2500, -11250, 3750\n"
     "GOSUB CORNER\n"
-    "SETTARGET 0, 2500, 23250, 3750\n"
-    "GOSUB CORNER\n"
-    "SETTARGET 0, 2500, 23250, -20250\n"
-    "GOSUB CORNER\n"
     "SETTARGET 0, 2500, -11250, -20250\n"
+    "GOSUB CORNER\n"
+    "SETTARGET 0, 2500, -42750, -20250\n"
     "GOSUB CORNER\n"
     "INC LAPCOUNT\n"
     "UPDATEBESTLAP\n"
@@ -362,7 +362,7 @@ static const char LapStart[] =
     "LOADMAP \"MIAMI_01.LEV\"\n"
     "EVENTSCRIPT \"MIAMI_01.DES\"\n"
     "PLAYERCARTYPE 0\n"
-    "SETPLAYERPOSITION -10500 -7500\n"
+    "SETPLAYERPOSITION -42000 -7500\n"
     "SETPLAYERYROTATION 0\n"
     "SET MAX_COPS 0\n"
     "COPS_OFF\n"
