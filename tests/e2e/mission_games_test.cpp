@@ -108,3 +108,56 @@ INSTANTIATE_TEST_SUITE_P(Miami, MissionGameTest, testing::ValuesIn(Runs), [](con
 });
 
 }  // namespace
+
+namespace {
+
+// Miami's second levels under their skies, through the menus: the level select's second line.
+struct WEATHER_RUN {
+    const char* name;
+    int downs;
+};
+
+// The summed brightness of the picture's upper half (the street and the sky above the car).
+int64_t GetUpperBrightness(const Picture& picture) {
+    int64_t sum = 0;
+    for (int y = 0; y < picture.height / 2; y++)
+        for (int x = 0; x < picture.width; x++) {
+            const uint16_t p = picture.At(x, y);
+            sum += (p >> 11) * 2 + ((p >> 5) & 63) + (p & 31) * 2;
+        }
+    return sum;
+}
+
+Picture ShootSecondLevel(int downs, int frame) {
+    std::vector<KEY_PRESS> presses = {{200, "LEFT"}, {210, "LEFT"}, {220, "LEFT"}, {230, "LEFT"}, {250, "RETURN"}};
+    int at = 300;
+    for (int i = 0; i < downs; i++, at += MENU_STEP) presses.push_back({at, "DOWN"});
+    presses.push_back({at + 10, "RETURN"});
+    presses.push_back({at + 60, "DOWN"});
+    presses.push_back({at + 70, "RETURN"});
+    WriteBytes("input.txt", BuildKeyScript(presses));
+    const RUN_RESULT result = RunProgram(VARNIX_BINARY, {},
+                                         {"VARNIX_HEADLESS=1", "VARNIX_TICK_PER_FRAME=1", "VARNIX_INPUT=input.txt",
+                                          "VARNIX_EXIT_AFTER=" + std::to_string(frame + 1),
+                                          "VARNIX_SHOTS=" + std::to_string(frame)});
+    EXPECT_EQ(result.exitCode, 0) << result.errors;
+    return ReadQuarterShot(frame);
+}
+
+// The same avenue at dusk (whose sky is still bright), by night and in the storm: the night and
+// the storm are far darker.
+TEST(MissionWeatherTest, TheNightAndTheStormAreDarkerThanDusk) {
+    TestDirectory dir;
+    ASSERT_EQ(RunDataKit(), 0);
+    const Picture dusk = ShootSecondLevel(3, 560);   // trail blazer, Miami 2: DUSK
+    const Picture night = ShootSecondLevel(2, 550);  // checkpoint run, Miami 2: NIGHT
+    const Picture storm = ShootSecondLevel(0, 530);  // getaway, Miami 2: RAINING, LIGHTNING
+    for (const Picture* picture : {&dusk, &night, &storm}) ASSERT_EQ(picture->width, 160);
+    const int64_t day = GetUpperBrightness(dusk);
+    EXPECT_LT(GetUpperBrightness(night) * 2, day);
+    EXPECT_LT(GetUpperBrightness(storm) * 2, day);
+    const std::string log = ReadBytes("debug.log");
+    EXPECT_EQ(log.find("FAILED"), std::string::npos) << log;
+}
+
+}  // namespace
