@@ -171,7 +171,7 @@ TEST_F(LadderTest, ARoomWithoutAMissionOfferCompilesWithAWarning) {
 
 TEST_F(LadderTest, TheKitsLadderCompiles) {
     ASSERT_EQ(Compile(KitLadderText), 1) << Log();
-    EXPECT_EQ(LadderRoomCount, 4);
+    EXPECT_EQ(LadderRoomCount, 5);
 }
 
 // ---- Careers ---------------------------------------------------------------------------------
@@ -344,7 +344,8 @@ TEST_F(CareerTest, ASavedCareerContinuesOnlyFromARoom) {
 namespace {
 
 // The kit's career from the interview to the credits, taking every room's first offer: both
-// jobs of Miami's room, the pick-up's two follow-ups by its result, a job in every city.
+// jobs of Miami's first room, the pick-up's two follow-ups by its result, the street race, a job
+// in every city.
 TEST_F(CareerTest, TheKitsCareerLeadsThroughTheFourCitiesToTheCredits) {
     struct CASE {
         const char* what;
@@ -354,7 +355,7 @@ TEST_F(CareerTest, TheKitsCareerLeadsThroughTheFourCitiesToTheCredits) {
     const Steps start = {"interview", "movie 1", "mission 1 city 0", "motel", "mission 2 city 0",
                          "mission 3 city 0", "mission 4 city 0"};
     // The credits roll over the replay "CREDITS", which this directory does not hold.
-    const Steps cities = {"motel", "mission 10 city 1", "motel", "mission 20 city 2", "motel", "mission 30 city 3",
+    const Steps cities = {"motel", "mission 7 city 0", "motel", "mission 10 city 1", "motel", "mission 20 city 2", "motel", "mission 30 city 3",
                           "movie 2"};
     auto join = [&](const std::string& followUp) {
         Steps steps = start;
@@ -372,7 +373,7 @@ TEST_F(CareerTest, TheKitsCareerLeadsThroughTheFourCitiesToTheCredits) {
         SCOPED_TRACE(c.what);
         Played.clear();
         Results = c.results;
-        MotelChoices = {0, 0, 0, 0};
+        MotelChoices = {0, 0, 0, 0, 0};
         GameMode = 0;
         EXPECT_EQ(Run(KitLadderText), c.steps);
         EXPECT_EQ(CitiesUnlocked, 4u);

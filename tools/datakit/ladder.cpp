@@ -1,6 +1,7 @@
 // The kit's career: the interview, Miami's delivery, a motel room offering the timed run or the
 // chase (whichever is not taken follows), the pick-up and then the bomb (or, after a failed
-// pick-up, the payback), and one job from a motel room in each of the other three cities.
+// pick-up, the payback), a second room with the street race or the scare, and one job from a
+// motel room in each of the other three cities.
 #include "datakit/ladder.h"
 
 #include <cstring>
@@ -39,6 +40,11 @@ const char* const KitLadderText =
     "ELSE\n"
     "SUBMISSION 6\n"
     "ENDIF\n"
+    "QUITONFAIL\n"
+    "ROOM\n"
+    "MISSION 7\n"
+    "MISSION 8\n"
+    "ENDROOM\n"
     "QUITONFAIL\n"
     "SETCITY [SF]\n"
     "ROOM\n"

@@ -66,6 +66,12 @@ const TEXT_LINE MissionLines[] = {
     {25,
      {"Slow down near the drop!", "Ralentissez pres du point de chute !", "Langsamer an der Uebergabe!",
       "Frena cerca de la entrega!", "Rallenta vicino alla consegna!", "Slow down near the drop!"}},
+    {26, {"Damage", "Degats", "Schaden", "Danos", "Danni", "Damage"}},
+    {27, {"Felony", "Delit", "Vergehen", "Delito", "Reato", "Felony"}},
+    {28, {"Rival", "Rival", "Rivale", "Rival", "Rivale", "Rival"}},
+    {29,
+     {"The rival is out of sight.", "Le rival est hors de vue.", "Der Rivale ist ausser Sicht.",
+      "El rival se ha perdido de vista.", "Il rivale e sparito.", "The rival is out of sight."}},
 };
 
 const size_t MissionLineCount = std::size(MissionLines);
