@@ -27,6 +27,8 @@ struct GAME_RUN {
     int pageFrame;      // a frame by which the result page is open
     bool passes;
     bool ranked;  // the page offers the high scores
+    int lapDowns = -1;   // presses of Down on the lap-game screen (6, 11), -1 for the other types
+    int pageDowns = 4;   // to "quit to the high scores" or "quit"
 };
 
 constexpr int MENU_STEP = 10;
@@ -38,6 +40,12 @@ std::string BuildGameInput(const GAME_RUN& run) {
     for (int i = 0; i < run.downs; i++, frame += MENU_STEP)
         input += std::to_string(frame) + " DOWN down\n" + std::to_string(frame + 2) + " DOWN up\n";
     input += std::to_string(frame + 10) + " RETURN down\n" + std::to_string(frame + 12) + " RETURN up\n";
+    if (run.lapDowns >= 0) {
+        frame += 70;
+        for (int i = 0; i < run.lapDowns; i++, frame += MENU_STEP)
+            input += std::to_string(frame) + " DOWN down\n" + std::to_string(frame + 2) + " DOWN up\n";
+        input += std::to_string(frame + 10) + " RETURN down\n" + std::to_string(frame + 12) + " RETURN up\n";
+    }
     input += std::to_string(frame + 70) + " RETURN down\n" + std::to_string(frame + 72) + " RETURN up\n";
     // The drive's frames count from the first frame of the game.
     const int first = frame + 114;
@@ -49,10 +57,10 @@ std::string BuildGameInput(const GAME_RUN& run) {
         at = end + 1;
     }
     // Letters B, E and N sit on the same keys in every keyboard table the languages use.
-    // The page: four down to "quit to the high scores" (or "quit"), left to "yes", then the name.
+    // The page: down to "quit to the high scores" (or "quit"), left to "yes", then the name.
     int key = run.pageFrame;
     std::vector<KEY_PRESS> page;
-    for (int i = 0; i < 4; i++) page.push_back({key += 8, "DOWN"});
+    for (int i = 0; i < run.pageDowns; i++) page.push_back({key += 8, "DOWN"});
     page.push_back({key += 10, "RETURN"});
     page.push_back({key += 10, "LEFT"});
     page.push_back({key += 10, "RETURN"});
@@ -83,6 +91,9 @@ const GAME_RUN Runs[] = {
     {"cross town late", 1, STAND, 860, false, false},
     {"no damage carnage", 6, ACCELERATE, 1250, true, true},
     {"no damage time up", 6, STAND, 1580, false, true},
+    // The lap races are only lost here: their short page has "restart" and "quit".
+    {"lap race out of time", 5, STAND, 4500, false, false, 0, 1},
+    {"best lap out of time", 5, STAND, 4510, false, false, 1},
 };
 
 class MissionGameTest : public testing::TestWithParam<GAME_RUN> {};
