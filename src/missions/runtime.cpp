@@ -2,6 +2,7 @@
 // and the checks after it, and the two ways a mission ends.
 #include "missions/runtime.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "frontend/gvars.h"
@@ -11,6 +12,7 @@
 #include "missions/events.h"
 #include "missions/interpreter.h"
 #include "missions/messages.h"
+#include "platform/general.h"
 #include "vehicles/cars.h"
 #include "vehicles/cops.h"
 #include "vehicles/felony.h"
@@ -26,7 +28,13 @@ constexpr int64_t CHASE_CAPTURE_RANGE_SQUARED = 4000000;
 
 static int IsMissionFailed() { return MissionState.Objective == OBJECTIVE_FAILED; }
 
+// The outcome goes to the log once, so a run's log tells how its mission ended.
 void FailMission(int32_t reason) {
+    if (MissionState.Objective != OBJECTIVE_FAILED) {
+        char line[48];
+        std::snprintf(line, sizeof line, "Mission failed, reason %d", reason);
+        WriteDebugLog(line);
+    }
     MissionState.Objective = OBJECTIVE_FAILED;
     MissionState.FailReason = reason;
     MissionState.EndCountdown = END_DELAY_FAILED;
@@ -112,6 +120,7 @@ void CheckMissionEnd() {
     CopsEnabled = 0;
     if (MissionEndHandled) return;
     MissionEndHandled = 1;
+    WriteDebugLog("Mission passed");
     MissionState.FailReason = 0;
     MissionState.EndCountdown = END_DELAY_PASSED;
     PlayerFrozen = 1;

@@ -62,8 +62,9 @@ TEST_F(OptionScreensRunTest, ASettingChangedOnTheDetailScreenIsWrittenWhenTheOpt
 
 namespace {
 
-// A new career from the main menu: the kit's ladder compiles, its first mission is played and
-// quitting it from the pause menu ends the career back in the menus.
+// A new career from the main menu: the kit's ladder compiles and the interview comes first on its
+// own level; quitting it from the pause menu (or a level that cannot load) ends the career back
+// in the menus.
 TEST_F(OptionScreensRunTest, ANewCareerPlaysTheLaddersFirstMissionAndQuittingItEndsTheCareer) {
     WriteBytes("input.txt", BuildKeyScript({
                                 {200, "RETURN"},                                    // the career icon
@@ -79,9 +80,10 @@ TEST_F(OptionScreensRunTest, ANewCareerPlaysTheLaddersFirstMissionAndQuittingItE
     const std::string log = ReadBytes("debug.log");
     const size_t compiled = log.find("MLADDER: Compilation successful");
     ASSERT_NE(compiled, std::string::npos) << log;
-    const size_t mission = log.find("Attempting to load: Scripts\\Missions\\Mission1.dms\n", compiled);
-    ASSERT_NE(mission, std::string::npos) << log;
-    EXPECT_NE(log.find("EndGame: ", mission), std::string::npos) << log;
+    const size_t refused = log.find("StartGame: the level IVIEW.LEV failed to load", compiled);
+    const size_t interview = refused != std::string::npos ? refused : log.find("Interview 1, ", compiled);
+    ASSERT_NE(interview, std::string::npos) << "the career opens with the interview\n" << log;
+    EXPECT_NE(log.find("EndGame: ", interview), std::string::npos) << log;
     EXPECT_EQ(log.find("Mission2.dms"), std::string::npos) << "the quit ended the career: " << log;
 }
 

@@ -173,7 +173,7 @@ TEST_F(LadderTest, ARoomWithoutAMissionOfferCompilesWithAWarning) {
 
 TEST_F(LadderTest, TheKitsLadderCompiles) {
     ASSERT_EQ(Compile(KitLadderText), 1) << Log();
-    EXPECT_EQ(LadderRoomCount, 1);
+    EXPECT_EQ(LadderRoomCount, 5);
 }
 
 // ---- Careers ---------------------------------------------------------------------------------
@@ -385,6 +385,48 @@ TEST_F(CareerTest, ASavedCareerContinuesOnlyFromARoom) {
         LadderCurrent = LadderRecords;
         EXPECT_EQ(RestoreLadderPosition(c.record), c.accepted);
         EXPECT_EQ(LadderCurrent, c.accepted ? &LadderRecords[c.record] : LadderRecords);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The kit's career from the interview to the credits, taking every room's first offer: both
+// jobs of Miami's first room, the pick-up's two follow-ups by its result, the street race, a job
+// in every city.
+TEST_F(CareerTest, TheKitsCareerLeadsThroughTheFourCitiesToTheCredits) {
+    struct CASE {
+        const char* what;
+        std::deque<GAME_RESULT> results;
+        Steps steps;
+    };
+    const Steps start = {"interview", "movie 1", "mission 1 city 0", "motel", "mission 2 city 0",
+                         "mission 3 city 0", "mission 4 city 0"};
+    // The credits roll over the replay "CREDITS", which this directory does not hold.
+    const Steps cities = {"motel", "mission 7 city 0", "motel", "mission 10 city 1", "motel", "mission 20 city 2", "motel", "mission 30 city 3",
+                          "movie 2"};
+    auto join = [&](const std::string& followUp) {
+        Steps steps = start;
+        steps.push_back(followUp);
+        steps.insert(steps.end(), cities.begin(), cities.end());
+        return steps;
+    };
+    const std::vector<CASE> cases = {
+        {"every job passed", {}, join("mission 5 city 0")},
+        {"a failed pick-up is followed by the payback",
+         {{OBJECTIVE_ENDED}, {OBJECTIVE_ENDED}, {OBJECTIVE_ENDED}, {OBJECTIVE_ENDED}, {OBJECTIVE_FAILED}},
+         join("mission 6 city 0")},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.what);
+        Played.clear();
+        Results = c.results;
+        MotelChoices = {0, 0, 0, 0, 0};
+        GameMode = 0;
+        EXPECT_EQ(Run(KitLadderText), c.steps);
+        EXPECT_EQ(CitiesUnlocked, 4u);
+        EXPECT_EQ(SecretUnlocks[9], 1u) << "the end unlocks the secret options";
     }
 }
 

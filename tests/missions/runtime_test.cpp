@@ -87,7 +87,7 @@ TEST_F(KitMissionTest, RunningOutOfTimeFailsTheMission) {
 
 TEST_F(KitMissionTest, TheTimedRunVisitsItsDropsInTurn) {
     StartKit(KIT_TIMED_RUN_MISSION);
-    const int32_t drops[][2] = {{6000, 0}, {6000, 9000}, {0, 9000}};
+    const int32_t drops[][2] = {{-10500, 3750}, {23250, 3750}, {23250, 39750}};
     for (const auto& drop : drops) {
         Tick(10);
         EXPECT_EQ(MissionState.Objective, OBJECTIVE_TARGET);

@@ -6,19 +6,25 @@
 #include <string>
 #include <system_error>
 
+#include "datakit/city_meshes.h"
+#include "datakit/city_plan.h"
+#include "datakit/missions_career.h"
+#include "datakit/missions_miami.h"
 #include "platform/file.h"
 
 static const char DriveToTarget[] =
     "// Mission 1: get the car to the docks before the buyer leaves.\n"
     "LOADMAP \"MIAMI_01.LEV\"\n"
     "PLAYERCARTYPE 0\n"
-    "SETPLAYERPOSITION 0 0\n"
+    "SETPLAYERPOSITION -10500 -7500\n"
     "SETPLAYERYROTATION 0\n"
     "EVENTSCRIPT \"MIAMI_01.DES\"\n"
     "SET MAX_COPS 2\n"
+    "SET DAMAGEBAR \"Damage\"\n"
+    "SET FELONYBAR \"Felony\"\n"
     "SET FAILEDMESSAGE \"Too late - the buyer has gone.\"\n"
     "COUNTDOWN 60\n"
-    "SETTARGET 0, 600, 9000, 6000\n"
+    "SETTARGET 0, 600, 23250, 3750\n"
     "ENABLETARGET 0\n"
     "SET OBJECTIVE 2\n"
     "INFORMPLAYER 4 \"Take the car to the docks.\"\n"
@@ -31,14 +37,16 @@ static const char TimedRun[] =
     "// Mission 2: three drops across town against the clock; every drop buys time.\n"
     "LOADMAP \"MIAMI_01.LEV\"\n"
     "PLAYERCARTYPE 0\n"
-    "SETPLAYERPOSITION 0 0\n"
+    "SETPLAYERPOSITION -10500 -7500\n"
+    "SET DAMAGEBAR \"Damage\"\n"
+    "SET FELONYBAR \"Felony\"\n"
     "SET FAILEDMESSAGE \"Out of time.\"\n"
     "COUNTDOWN 45\n"
-    "SETTARGET 0, 500, 6000, 0\n"
+    "SETTARGET 0, 500, -10500, 3750\n"
     "GOSUB DROP\n"
-    "SETTARGET 0, 500, 6000, 9000\n"
+    "SETTARGET 0, 500, 23250, 3750\n"
     "GOSUB DROP\n"
-    "SETTARGET 0, 500, 0, 9000\n"
+    "SETTARGET 0, 500, 23250, 39750\n"
     "GOSUB DROP\n"
     "STOPTIMER\n"
     "MISSIONEND\n"
@@ -56,8 +64,11 @@ static const char Chase[] =
     "// are optional; without them the getaway car is whoever the player rams.\n"
     "LOADMAP \"MIAMI_01.LEV\"\n"
     "PLAYERCARTYPE 0\n"
-    "SETPLAYERPOSITION 0 0\n"
+    "SETPLAYERPOSITION -10500 -7500\n"
     "RANDOMCHASE \"CHASE\"\n"
+    "SET OPPONENTBAR \"Getaway car\"\n"
+    "SET DAMAGEBAR \"Damage\"\n"
+    "SET FELONYBAR \"Felony\"\n"
     "SET CHASEHQMODE 1\n"
     "SET CHASEMODEHITS 5\n"
     "SET FAILEDMESSAGE \"The getaway car escaped.\"\n"
@@ -78,12 +89,100 @@ static const char FreeDrive[] =
     "EVENTSCRIPT \"MIAMI_01.DES\"\n"
     "SET MAX_COPS 2\n";
 
+// The secret mission: the free drive turned upside down. The weather is whatever the day
+// brings, the player's own career car is back on the street with the dents of its last
+// job, and the police helicopter is up from the first second.
+static const char SecretMission[] =
+    "// Secret mission: a ride in the career car under whatever sky the day brings, with the police\n"
+    "// helicopter overhead.\n"
+    "LOADMAP \"MIAMI_01.LEV\"\n"
+    "EVENTSCRIPT \"MIAMI_01.DES\"\n"
+    "USESTOREDCARTYPE\n"
+    "PLAYERCARDAMAGE 3000\n"
+    "SETPLAYERPOSITION -10500 -7500\n"
+    "SETPLAYERYROTATION 0\n"
+    "RANDOMWEATHER\n"
+    "OVERHEADMAP \"MIAMI_00.MAP\"\n"
+    "SET DAMAGEBAR \"Damage\"\n"
+    "SET FELONYBAR \"Felony\"\n"
+    "SET MAX_COPS 2\n"
+    "SET DEBUGINFO 0\n"
+    "CHOPPER -10500, -3000, -2000, 0\n"
+    "CHOPPER_START 2\n"
+    "TIMEPLAYER\n"
+    "INFORMPLAYER 4 \"Nobody is paying for this one.\"\n"
+    "WAIT 4\n"
+    "CHOPPER_FORCE\n";
+
 const KIT_MISSION KitMissions[KIT_MISSION_COUNT] = {
     {KIT_DRIVE_MISSION, DriveToTarget},
     {KIT_TIMED_RUN_MISSION, TimedRun},
     {KIT_CHASE_MISSION, Chase},
     {KIT_FREE_DRIVE_MISSION, FreeDrive},
+    {KIT_SECRET_MISSION, SecretMission},
+    MiamiMissions[0], MiamiMissions[1], MiamiMissions[2],  MiamiMissions[3],
+    MiamiMissions[4], MiamiMissions[5], MiamiMissions[6],  MiamiMissions[7],
+    MiamiMissions[8], MiamiMissions[9], MiamiMissions[10], MiamiMissions[11],
 };
+
+// ---- Writing ---------------------------------------------------------------------------------
+
+struct SCRIPT_TOKEN {
+    const char* token;
+    std::string text;
+};
+
+static void ReplaceAll(std::string* script, const std::string& token, const std::string& text) {
+    for (size_t at = script->find(token); at != std::string::npos; at = script->find(token, at + text.size()))
+        script->replace(at, token.size(), text);
+}
+
+std::string ExpandMissionScript(const char* text) {
+    if (CityModels.empty()) {
+        BuildCityPlan(CITY_DEFAULT_SEED);
+        BuildCityModels();
+    }
+    const SCRIPT_TOKEN tokens[] = {
+        {"@LAPSTART@", MiamiLapStart},
+        {"@LAPCOURSE@", MiamiLapCourse},
+        {"@CONE@", std::to_string(FindCityModel("CONE"))},
+    };
+    std::string script = text;
+    for (const SCRIPT_TOKEN& token : tokens) ReplaceAll(&script, token.token, token.text);
+    return script;
+}
+
+// A trail of cones up a lane, in the data directory's root where LOADTRAIL looks: every 1500 units from z0 to z1 at x, on the ground, then the end
+// marker.
+struct KIT_TRAIL {
+    const char* name;
+    int32_t x, z0, z1;
+};
+
+static const KIT_TRAIL KitTrails[] = {
+    {"TRAIL59.DAT", -10500, -4500, 34500},
+    {"TRAIL91.DAT", 24000, -4500, 52500},
+};
+
+static void AppendWord(std::string* bytes, int32_t value) {
+    for (int i = 0; i < 4; i++) bytes->push_back(char(uint32_t(value) >> (8 * i) & 0xff));
+}
+
+static int WriteTrails(const std::filesystem::path& outDir) {
+    BuildCityPlan(CITY_DEFAULT_SEED);
+    for (const KIT_TRAIL& trail : KitTrails) {
+        std::string bytes;
+        for (int32_t z = trail.z0; z <= trail.z1; z += CITY_ROAD_CELL_SIZE) {
+            AppendWord(&bytes, trail.x);
+            AppendWord(&bytes, -int32_t(CityGroundHeightAt(float(trail.x), float(z))));
+            AppendWord(&bytes, z);
+        }
+        AppendWord(&bytes, 0x7fffffff);
+        const std::string path = (outDir / trail.name).string();
+        if (!SaveFile(path.c_str(), bytes.data(), int32_t(bytes.size()))) return 0;
+    }
+    return 1;
+}
 
 int WriteMissionScripts(const char* outDir) {
     const std::filesystem::path directory = std::filesystem::path(outDir) / "Scripts" / "Missions";
@@ -92,7 +191,13 @@ int WriteMissionScripts(const char* outDir) {
     if (error) return 0;
     for (const KIT_MISSION& mission : KitMissions) {
         const std::string path = (directory / ("Mission" + std::to_string(mission.number) + ".dms")).string();
-        if (!SaveFile(path.c_str(), mission.text, int32_t(std::strlen(mission.text)))) return 0;
+        const std::string script = ExpandMissionScript(mission.text);
+        if (!SaveFile(path.c_str(), script.data(), int32_t(script.size()))) return 0;
     }
-    return 1;
+    for (const CAREER_SCRIPT& career : BuildCareerScripts()) {
+        const std::string path = (directory / ("Mission" + std::to_string(career.number) + ".dms")).string();
+        const std::string script = ExpandMissionScript(career.text.c_str());
+        if (!SaveFile(path.c_str(), script.data(), int32_t(script.size()))) return 0;
+    }
+    return WriteTrails(outDir);
 }

@@ -3,24 +3,30 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 struct KIT_MISSION {
     int32_t number;
     const char* text;
 };
 
-constexpr int KIT_MISSION_COUNT = 4;
+constexpr int KIT_MISSION_COUNT = 17;
 extern const KIT_MISSION KitMissions[KIT_MISSION_COUNT];
 
 // The drive to a target: where the car must go, and the seconds it has.
 constexpr int32_t KIT_DRIVE_MISSION = 1;
-constexpr int32_t KIT_DRIVE_TARGET_X = 9000;
-constexpr int32_t KIT_DRIVE_TARGET_Z = 6000;
+constexpr int32_t KIT_DRIVE_TARGET_X = 23250;
+constexpr int32_t KIT_DRIVE_TARGET_Z = 3750;
 constexpr int32_t KIT_DRIVE_SECONDS = 60;
 constexpr int32_t KIT_TIMED_RUN_MISSION = 2;
 constexpr int32_t KIT_CHASE_MISSION = 3;
 // Free drive in Miami, as the take-a-ride screen numbers it.
 constexpr int32_t KIT_FREE_DRIVE_MISSION = 46;
+// The secret options' mission.
+constexpr int32_t KIT_SECRET_MISSION = 261;
+
+// A script with the level's numbers put in for its "@NAME@" tokens.
+std::string ExpandMissionScript(const char* text);
 
 // Writes outDir/Scripts/Missions/Mission%d.dms for each; 1 on success.
 int WriteMissionScripts(const char* outDir);
