@@ -92,6 +92,11 @@ CITY_MESH NewMesh(std::string name, uint16_t flags = 0, uint32_t worldFlags = 0)
 void AddBox(CITY_MESH& m, float x0, float x1, float y0, float y1, float z0, float z1, const CITY_RECT& side,
             const CITY_RECT& top, std::array<uint8_t, 3> colour = {200, 200, 200});
 
+// One textured quad seen from the side viewSide points to; corners clockwise from the rectangle's
+// top-left as seen.
+void AddMeshQuad(CITY_MESH& m, const std::array<std::array<float, 3>, 4>& corners, const CITY_RECT& r,
+                 std::array<float, 3> viewSide, bool lit = true);
+
 // Builds every model for the current CityPlan (BuildCityPlan first).
 void BuildCityModels();
 int FindCityModel(const char* name);
