@@ -3,6 +3,7 @@
 // loop over its five hot spots.
 #include "frontend/motel.h"
 
+#include <cstdio>
 #include <utility>
 
 #include "Engine/3dfx/lights.h"
@@ -276,6 +277,9 @@ int RunMotel(ROOM_OPTION* room) {
         ViewWindowScale = keptScale;
         return MOTEL_QUIT;
     }
+    char line[80];
+    std::snprintf(line, sizeof line, "RunMotel: the motel opens in city %d", int(CurrentCity));
+    WriteDebugLog(line);
     LeftArrow = FindTexture("LEFTARRO");
     RightArrow = FindTexture("RIGHTARR");
     MotelSpot = MOTEL_START_SPOT;
@@ -291,6 +295,8 @@ int RunMotel(ROOM_OPTION* room) {
     }
     StopMotel();
     ViewWindowScale = keptScale;
+    std::snprintf(line, sizeof line, "RunMotel: the motel closes with %d", int(MotelResult));
+    WriteDebugLog(line);
     return MotelResult;
 }
 

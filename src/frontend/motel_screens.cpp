@@ -295,6 +295,10 @@ int EditSaveName(int slot) {
         }
         if (key == -2 && name[0]) {
             Save.failed = !SaveGame(slot, name);
+            char line[80];
+            std::snprintf(line, sizeof line, Save.failed ? "RunMotelSave: the career could not be saved in slot %d"
+                                                         : "RunMotelSave: the career is saved in slot %d", slot + 1);
+            WriteDebugLog(line);
             return !Save.failed;
         }
         size_t length = std::strlen(name);

@@ -298,10 +298,17 @@ int OfferRingKeys(int offer) { return offer == 2 ? 15 : 10; }
 // The keys each offer's cars are looked at from (the key A of their camera points).
 std::vector<int> OfferCarKeys(int offer) { return offer == 2 ? std::vector<int>{5, 10, 15} : std::vector<int>{5, 10}; }
 
+// The motel's covered car park, seen from inside: its floor, its roof and the building's walls.
 CITY_MESH ParkGround() {
     CITY_MESH m = NewMesh("MPARK");
-    const float h = PARK_HALF;
-    AddMeshQuad(m, {{{-h, 0, h}, {h, 0, h}, {h, 0, -h}, {-h, 0, -h}}}, CityTextureRect(TEX_PLAZA), {0, -1, 0}, false);
+    const float h = PARK_HALF, top = -1100.0f;
+    AddTiledQuad(m, {{{-h, 0, h}, {h, 0, h}, {h, 0, -h}, {-h, 0, -h}}}, 4, 4, CityTextureRect(TEX_PLAZA), {0, -1, 0});
+    AddTiledQuad(m, {{{-h, top, -h}, {h, top, -h}, {h, top, h}, {-h, top, h}}}, 4, 4, CityTextureRect(TEX_STONE), {0, 1, 0});
+    const CITY_RECT wall = CityTextureRect(TEX_WALL2);
+    AddTiledQuad(m, {{{-h, top, h}, {h, top, h}, {h, 0, h}, {-h, 0, h}}}, 4, 1, wall, {0, 0, -1});
+    AddTiledQuad(m, {{{h, top, -h}, {-h, top, -h}, {-h, 0, -h}, {h, 0, -h}}}, 4, 1, wall, {0, 0, 1});
+    AddTiledQuad(m, {{{h, top, h}, {h, top, -h}, {h, 0, -h}, {h, 0, h}}}, 4, 1, wall, {-1, 0, 0});
+    AddTiledQuad(m, {{{-h, top, -h}, {-h, top, h}, {-h, 0, h}, {-h, 0, -h}}}, 4, 1, wall, {1, 0, 0});
     return m;
 }
 
