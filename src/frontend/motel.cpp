@@ -234,7 +234,7 @@ int StartMotel() {
     MotelPath.point = MOTEL_START_SPOT;
     MotelCarOffer = 0;
     if (!LoadFrontendLevel()) {
-        WriteDebugLog("StartMotel: the motel's level could not be loaded; back to the front end");
+        WriteDebugLog("StartMotel: Levels\\flat.lev could not be loaded; back to the front end");
         EndGame();
         MotelActive = 0;
         MenuInputMode = 0;

@@ -3,6 +3,7 @@
 // the room, the save screen and the quit question; and a saved career loaded and resumed.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -102,6 +103,39 @@ TEST_F(MotelTest, ASavedCareerIsListedByTheLoadScreenAndResumesInTheMotel) {
     EXPECT_NE(log.find("RunMotel: the motel opens in city 0\n"), std::string::npos) << log;
     EXPECT_EQ(log.find("Mission90.dms"), std::string::npos) << "the career resumed in its room: " << log;
     EXPECT_TRUE(MatchesPicture("motel_load_screen", ReadQuarterShot(280))) << "slot 1 lists the save";
+}
+
+// A room that is the career's first step, reached in a few frames.
+constexpr char ROOM_FIRST[] = "SETCITY [MIAMI]\nROOM\nMISSION 90\nENDROOM\nEND\n";
+
+TEST_F(MotelTest, ASaveThatCannotBeWrittenIsToldToThePlayerAndTheRoomStays) {
+    WriteBytes("DATA/MLADDER.DML", ROOM_FIRST);
+    // SAVES is a file: no save can be created under it.
+    std::filesystem::remove_all("SAVES");
+    WriteBytes("SAVES", "not a directory");
+    RUN_RESULT run = Play({{200, "RETURN"}, {230, "RETURN"},  // a new career: the motel
+                           {330, "RIGHT"}, {480, "RETURN"},   // the save spot
+                           {580, "RETURN"}, {600, "A"}, {620, "RETURN"},  // slot 1 named
+                           {700, "ESCAPE"}, {800, "ESCAPE"}, {840, "DOWN"}, {860, "RETURN"}},
+                          1100, "680");
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
+    const std::string log = ReadBytes("debug.log");
+    EXPECT_NE(log.find("RunMotelSave: the career could not be saved in slot 1\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("RunMotel: the motel closes with -1\n"), std::string::npos) << "the quit still works: " << log;
+    EXPECT_EQ(ReadBytes("SAVES"), "not a directory");
+    EXPECT_TRUE(MatchesPicture("motel_save_failed", ReadQuarterShot(680))) << "the failure's line under the slots";
+}
+
+TEST_F(MotelTest, AMotelWhoseRoomCannotBeLoadedSendsTheCareerBackToTheMenus) {
+    WriteBytes("DATA/MLADDER.DML", ROOM_FIRST);
+    std::filesystem::remove("Levels/flat.lev");
+    RUN_RESULT run = Play({{200, "RETURN"}, {230, "RETURN"}, {400, "ESCAPE"}, {430, "RIGHT"}, {450, "RETURN"}}, 700, "380");
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_FALSE(PathExists("frame_699.bmp")) << "the main menu's quit ended the game";
+    const std::string log = ReadBytes("debug.log");
+    EXPECT_NE(log.find("StartMotel: Levels\\flat.lev could not be loaded; back to the front end\n"), std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("Mission90.dms"), std::string::npos) << log;
 }
 
 }  // namespace
