@@ -295,7 +295,7 @@ int RunMotel(ROOM_OPTION* room) {
     }
     StopMotel();
     ViewWindowScale = keptScale;
-    std::snprintf(line, sizeof line, "RunMotel: the motel closes with %d", int(MotelResult));
+    std::snprintf(line, sizeof line, "RunMotel: the motel closes with %d, car %u", int(MotelResult), unsigned(CareerCar));
     WriteDebugLog(line);
     return MotelResult;
 }

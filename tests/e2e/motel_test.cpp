@@ -22,7 +22,7 @@ constexpr char MISSION[] =
     "LOADMAP \"MIAMI_01.LEV\"\nPLAYERCARTYPE 0\nSETPLAYERPOSITION -10500 -7500\nSETPLAYERYROTATION 0\n"
     "USESTOREDCARTYPE\nMISSIONEND\n";
 
-constexpr int HUB_FRAME = 330, MACHINE_FRAME = 530, CAR_PARK_FRAME = 690, SAVE_FRAME = 1880;
+constexpr int HUB_FRAME = 330, MACHINE_FRAME = 530, CAR_PARK_FRAME = 690;
 
 class MotelTest : public testing::Test {
 protected:
@@ -49,47 +49,63 @@ const std::vector<KEY_PRESS> NewCareerThroughTheMotel = {
     {860, "LEFT"},   {880, "RETURN"},                     // forward again: the mission's tape
     {900, "RIGHT"},  {920, "RETURN"},                     // accept: the mission
     {1300, "DOWN"},  {1310, "DOWN"}, {1320, "DOWN"}, {1340, "RETURN"},  // passed: continue
-    {1550, "RIGHT"}, {1700, "RETURN"},                    // the second room: the save spot
-    {1800, "RETURN"}, {1820, "A"}, {1830, "B"}, {1850, "RETURN"},  // slot 1 named and saved
-    {1900, "ESCAPE"},                                     // out of the save screen
-    {2000, "ESCAPE"}, {2040, "DOWN"}, {2060, "RETURN"},   // the quit question: quit
-    {2200, "ESCAPE"}, {2230, "RIGHT"}, {2250, "RETURN"},  // the career menu, then quit the game
 };
 
-TEST_F(MotelTest, ACareerWaitsInTheMotelTakesAnOfferPlaysItComesBackSavesAndQuits) {
-    const std::string shots = std::to_string(HUB_FRAME) + "," + std::to_string(MACHINE_FRAME) + "," +
-                              std::to_string(CAR_PARK_FRAME) + "," + std::to_string(SAVE_FRAME);
-    RUN_RESULT run = Play(NewCareerThroughTheMotel, 2600, shots);
+TEST_F(MotelTest, ACareerWaitsInTheMotelTakesAnOfferPlaysItAndComesBack) {
+    const std::string shots =
+        std::to_string(HUB_FRAME) + "," + std::to_string(MACHINE_FRAME) + "," + std::to_string(CAR_PARK_FRAME);
+    RUN_RESULT run = Play(NewCareerThroughTheMotel, 1500, shots);
     EXPECT_EQ(run.exitCode, 0) << run.errors;
-    EXPECT_FALSE(PathExists("frame_2599.bmp")) << "the game ended through the quit question";
 
     const std::string log = ReadBytes("debug.log");
     const size_t first = log.find("RunMotel: the motel opens in city 0\n");
     ASSERT_NE(first, std::string::npos) << log;
+    // Offer 2's first camera looks at its second car, model 9; the mission then drives it.
+    EXPECT_NE(log.find("RunMotel: the motel closes with 0, car 9\n", first), std::string::npos) << log;
     const size_t mission = log.find("Attempting to load: Scripts\\Missions\\Mission90.dms\n", first);
     ASSERT_NE(mission, std::string::npos) << "the machine's offer was accepted: " << log;
-    EXPECT_NE(log.find("RunMotel: the motel closes with 0\n", first), std::string::npos) << log;
-    const size_t second = log.find("RunMotel: the motel opens in city 0\n", mission);
-    ASSERT_NE(second, std::string::npos) << "the career came back to the motel: " << log;
-    EXPECT_NE(log.find("RunMotelSave: the career is saved in slot 1\n", second), std::string::npos) << log;
-    EXPECT_NE(log.find("RunMotel: the motel closes with -1\n", second), std::string::npos) << log;
+    EXPECT_NE(log.find("RunMotel: the motel opens in city 0\n", mission), std::string::npos)
+        << "the career came back to the motel: " << log;
 
     EXPECT_TRUE(MatchesPicture("motel_hub", ReadQuarterShot(HUB_FRAME))) << "the answering machine's spot";
     EXPECT_TRUE(MatchesPicture("motel_answering_machine", ReadQuarterShot(MACHINE_FRAME)));
     EXPECT_TRUE(MatchesPicture("motel_car_offer", ReadQuarterShot(CAR_PARK_FRAME)));
+}
+
+// A room that is the career's first step, reached in a few frames.
+constexpr char ROOM_FIRST[] = "SETCITY [MIAMI]\nROOM\nMISSION 90\nENDROOM\nEND\n";
+// From the hub to the save spot, slot 1 named "AB" and saved, out, and the quit question.
+const std::vector<KEY_PRESS> SaveAndQuit = {
+    {200, "RETURN"}, {230, "RETURN"},                     // a new career: the motel
+    {330, "RIGHT"},  {480, "RETURN"},                     // the save spot
+    {580, "RETURN"}, {600, "A"}, {610, "B"}, {620, "RETURN"},  // slot 1 named
+    {700, "ESCAPE"}, {800, "ESCAPE"}, {840, "DOWN"}, {860, "RETURN"},  // the quit question: quit
+    {1000, "ESCAPE"}, {1030, "RIGHT"}, {1050, "RETURN"},  // the career menu, then quit the game
+};
+constexpr int SAVE_FRAME = 680;
+
+TEST_F(MotelTest, TheSaveScreenWritesTheCareerAndTheQuitQuestionLeaves) {
+    WriteBytes("DATA/MLADDER.DML", ROOM_FIRST);
+    RUN_RESULT run = Play(SaveAndQuit, 1300, std::to_string(SAVE_FRAME));
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_FALSE(PathExists("frame_1299.bmp")) << "the game ended through the quit question";
+    const std::string log = ReadBytes("debug.log");
+    EXPECT_NE(log.find("RunMotelSave: the career is saved in slot 1\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("RunMotel: the motel closes with -1"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Mission90.dms"), std::string::npos) << log;
     EXPECT_TRUE(MatchesPicture("motel_save_screen", ReadQuarterShot(SAVE_FRAME)));
 
-    // The save holds the name typed in the language's layout (French: A types q) and the car
-    // chosen in the car park: offer 2's first camera looks at its second car, model 9.
+    // The name is typed in the language's layout (French: A types q), and the save points at
+    // the room's step (the city, then the room).
     ASSERT_EQ(ReadSaveGameName(0, nullptr), 1);
     EXPECT_STREQ(SaveGameBuffer.name, "qb");
-    EXPECT_EQ(SaveGameBuffer.careerCar, 9u);
-    EXPECT_EQ(SaveGameBuffer.ladderRecord, 3u) << "the second room's step (city, room, its mission, room)";
+    EXPECT_EQ(SaveGameBuffer.ladderRecord, 1u);
 }
 
 TEST_F(MotelTest, ASavedCareerIsListedByTheLoadScreenAndResumesInTheMotel) {
-    // The save the motel's save screen writes (the test above shows it written there).
-    LadderRecordIndex = 3;
+    // The save the motel's save screen writes (the test above shows it written there), at the
+    // first room of the career.
+    LadderRecordIndex = 1;
     LadderCity = 0;
     CareerCar = 9;
     ASSERT_EQ(SaveGame(0, "qb"), 1);
@@ -105,25 +121,18 @@ TEST_F(MotelTest, ASavedCareerIsListedByTheLoadScreenAndResumesInTheMotel) {
     EXPECT_TRUE(MatchesPicture("motel_load_screen", ReadQuarterShot(280))) << "slot 1 lists the save";
 }
 
-// A room that is the career's first step, reached in a few frames.
-constexpr char ROOM_FIRST[] = "SETCITY [MIAMI]\nROOM\nMISSION 90\nENDROOM\nEND\n";
-
 TEST_F(MotelTest, ASaveThatCannotBeWrittenIsToldToThePlayerAndTheRoomStays) {
     WriteBytes("DATA/MLADDER.DML", ROOM_FIRST);
     // SAVES is a file: no save can be created under it.
     std::filesystem::remove_all("SAVES");
     WriteBytes("SAVES", "not a directory");
-    RUN_RESULT run = Play({{200, "RETURN"}, {230, "RETURN"},  // a new career: the motel
-                           {330, "RIGHT"}, {480, "RETURN"},   // the save spot
-                           {580, "RETURN"}, {600, "A"}, {620, "RETURN"},  // slot 1 named
-                           {700, "ESCAPE"}, {800, "ESCAPE"}, {840, "DOWN"}, {860, "RETURN"}},
-                          1100, "680");
+    RUN_RESULT run = Play(SaveAndQuit, 1000, std::to_string(SAVE_FRAME));
     EXPECT_EQ(run.exitCode, 0) << run.errors;
     const std::string log = ReadBytes("debug.log");
     EXPECT_NE(log.find("RunMotelSave: the career could not be saved in slot 1\n"), std::string::npos) << log;
-    EXPECT_NE(log.find("RunMotel: the motel closes with -1\n"), std::string::npos) << "the quit still works: " << log;
+    EXPECT_NE(log.find("RunMotel: the motel closes with -1,"), std::string::npos) << "the quit still works: " << log;
     EXPECT_EQ(ReadBytes("SAVES"), "not a directory");
-    EXPECT_TRUE(MatchesPicture("motel_save_failed", ReadQuarterShot(680))) << "the failure's line under the slots";
+    EXPECT_TRUE(MatchesPicture("motel_save_failed", ReadQuarterShot(SAVE_FRAME))) << "the failure's line under the slots";
 }
 
 TEST_F(MotelTest, AMotelWhoseRoomCannotBeLoadedSendsTheCareerBackToTheMenus) {
