@@ -248,8 +248,6 @@ void SetRowLine(int row, int text, MENU_TEXT line) {
 constexpr int SAVE_SLOTS = 8;
 constexpr int SAVE_NAME_CHARACTERS = 15;
 constexpr int CURSOR_BLINK_STEPS = 10;
-// A line of its own below the slots, shown after a save that could not be written.
-constexpr int SAVE_FAILED_TEXT = 150;
 
 struct SAVE_SCREEN {
     char names[SAVE_SLOTS][sizeof(SAVE_GAME::name)];
@@ -277,7 +275,7 @@ void LayOutSaveScreen(int editing) {
         RowTextCount[slot] = 2;
     }
     RowTexts[1 + 2 * SAVE_SLOTS] = {};
-    if (Save.failed) RowTexts[1 + 2 * SAVE_SLOTS] = {40, 380, 0, 0, Caption(SAVE_FAILED_TEXT), 255, 64, 64};
+    if (Save.failed) RowTexts[1 + 2 * SAVE_SLOTS] = {40, 380, 0, 0, Caption(TEXT_CAREER_NOT_SAVED), 255, 64, 64};
     RowTexts[2 + 2 * SAVE_SLOTS] = {};
 }
 

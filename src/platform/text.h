@@ -15,6 +15,8 @@ extern const char* MissionText[TEXT_LINE_COUNT];
 
 // Interface line shown when the configuration or the graphics cannot be started.
 constexpr int TEXT_CANT_START = 306;
+// Shown under the motel's save slots when the career could not be saved.
+constexpr int TEXT_CAREER_NOT_SAVED = 331;
 
 int LoadLanguage();
 int LoadTextFile(const char* name, int which);

@@ -184,7 +184,7 @@ const TEXT_LINE InterfaceLines[] = {
      "Guardar en que ranura?", "Salvare in quale posto?", "Save into which slot?"},
     {149, "Choose your car", "Choisissez votre voiture", "Waehle dein Auto", "Elige tu coche", "Scegli la tua auto",
      "Choose your car"},
-    {150, "The career could not be saved.", "La carriere n'a pas pu etre sauvee.",
+    {TEXT_CAREER_NOT_SAVED, "The career could not be saved.", "La carriere n'a pas pu etre sauvee.",
      "Die Karriere konnte nicht gesichert werden.", "No se pudo guardar la carrera.",
      "Impossibile salvare la carriera.", "The career could not be saved."},
     {270, "DEMO", "DEMO"},

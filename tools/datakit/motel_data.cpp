@@ -134,8 +134,8 @@ CITY_PAGE_ENTRY PaintRoomPages() {
 
 // ---- The hub's buttons ---------------------------------------------------------------------
 
-constexpr uint16_t OPAQUE_BIT = 0x8000;
-uint16_t Rgb1555(int r, int g, int b) { return uint16_t(OPAQUE_BIT | ((r >> 3) << 10) | ((g >> 3) << 5) | (b >> 3)); }
+// Opaque texels carry the alpha bit clear, as the game's alpha test reads them.
+uint16_t Rgb1555(int r, int g, int b) { return uint16_t(((r >> 3) << 10) | ((g >> 3) << 5) | (b >> 3)); }
 
 // Shapes in a unit square, inside when the rule says so; drawn white on black, so that the
 // additive pass lights only the shape and the darkening pass shadows only it.
