@@ -505,12 +505,14 @@ const CLOSE_UP CloseUps[5] = {{25, 560, 520, 0.62f}, {5, 560, 640, 0.7f}, {10, 5
 
 }  // namespace
 
+// Key 0 leads into the flight: a copy of key 1, so that every key of the file is there.
 std::string MotelRingFlyByText() {
     std::string text = "VARNIX Fly-By Text-file\n\n";
-    for (int key = 1; key <= RING_KEYS; key++) {
-        const float angle = RingAngle(key, RING_KEYS);
+    for (int key = 0; key <= RING_KEYS; key++) {
+        const int ring = key == 0 ? 1 : key;
+        const float angle = RingAngle(ring, RING_KEYS);
         const POINT3 d = Facing(angle);
-        AppendKey(text, key, {{d[0] * RING_RADIUS, -EYE_HEIGHT, d[2] * RING_RADIUS}, angle, RING_PITCH, RING_KEY_FRAMES * (key - 1)});
+        AppendKey(text, key, {{d[0] * RING_RADIUS, -EYE_HEIGHT, d[2] * RING_RADIUS}, angle, RING_PITCH, RING_KEY_FRAMES * (ring - 1)});
     }
     for (int c = 0; c < 5; c++) {
         const float angle = RingAngle(CloseUps[c].key, RING_KEYS);
@@ -525,12 +527,13 @@ std::string MotelRingFlyByText() {
 std::string CarOfferFlyByText(int offer) {
     std::string text = "VARNIX Fly-By Text-file\n\n";
     const int keys = OfferRingKeys(offer);
-    for (int key = 1; key <= keys; key++) {
-        const float angle = RingAngle(key, keys) + (offer == 2 ? 0.35f : 0.0f);
+    for (int key = 0; key <= keys; key++) {
+        const int ring = key == 0 ? 1 : key;
+        const float angle = RingAngle(ring, keys) + (offer == 2 ? 0.35f : 0.0f);
         const POINT3 d = Facing(angle);
         // Round the park's edge, looking in at the cars.
         AppendKey(text, key, {{-d[0] * PARK_EYE_RADIUS, -EYE_HEIGHT, PARK_Z - d[2] * PARK_EYE_RADIUS}, angle, 0.18f,
-                              RING_KEY_FRAMES * (key - 1)});
+                              RING_KEY_FRAMES * (ring - 1)});
     }
     return text + "End of Fly-By\n";
 }
