@@ -67,6 +67,9 @@ const OPTION_SCREEN GameOptionsScreen = {84, GameRows, 4, nullptr, nullptr, 0, 0
 
 int RunGameOptions() { return RunOptionScreen(&GameOptionsScreen); }
 
+const char* GameFrameRateText() { return FrameRateText(); }
+void StepGameFrameRate() { NextFrameRate(); }
+
 // ---- Sound options ---------------------------------------------------------------------------
 
 static void ReloadSamples() {

@@ -8,6 +8,9 @@ extern const OPTION_SCREEN GameOptionsScreen;
 extern const OPTION_SCREEN SoundOptionsScreen;
 
 int RunGameOptions();
+// The frame-rate setting's text and its next state, which the motel's game options share.
+const char* GameFrameRateText();
+void StepGameFrameRate();
 int RunSoundOptions();
 // Shuts sound down and opens it again on the configured device, then reloads the samples.
 void RestartSound();

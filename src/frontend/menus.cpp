@@ -6,6 +6,7 @@
 #include "Engine/3dfx/screen.h"
 #include "frontend/config.h"
 #include "frontend/framebuffer.h"
+#include "frontend/motel.h"
 #include "host/dinput.h"
 #include "host/win32.h"
 #include "host/winmm.h"
@@ -16,6 +17,7 @@
 #include "platform/startup.h"
 #include "platform/text.h"
 #include "platform/timers.h"
+#include "world/level.h"
 
 MENU_STATIC* MenuStatics;
 MENU_TEXT* MenuTexts;
@@ -52,9 +54,11 @@ void StopIdleTimer() {
 
 // ---- Navigation ------------------------------------------------------------------------------
 
+// In the motel the items are told with phase 2, which colours their rows instead.
 void InitMenu(MENU_ITEM* items, int start) {
-    for (MENU_ITEM* item = items; item->on_activate; item++) item->on_blur(0);
-    items[start].on_focus(0);
+    const int phase = MotelActive ? 2 : 0;
+    for (MENU_ITEM* item = items; item->on_activate; item++) item->on_blur(phase);
+    items[start].on_focus(phase);
 }
 
 static void StepBlink(MENU_ITEM& item) {
@@ -193,11 +197,17 @@ static void RunFade(int from, int to) {
 void SetMenuScreen(MENU_STATIC* statics, MENU_TEXT* texts) {
     MenuStatics = statics;
     MenuTexts = texts;
+    // The motel's screens open without a fade, over the room.
+    if (MotelActive) {
+        MenuFadeStep = 0;
+        return;
+    }
     RunFade(MENU_FADE_STEPS, 0);
     StartIdleTimer();
 }
 
 void FadeOutMenu() {
+    if (MotelActive) return;
     StopIdleTimer();
     PlayMenuSample1();
     RunFade(0, MENU_FADE_STEPS);
@@ -210,6 +220,13 @@ int RunMenuStep(MENU_ITEM* items, int* current) {
     if (!AppActive) {
         IdleSeconds.store(0);
         WaitFrameTicks(0);
+        return 0;
+    }
+    if (MotelActive) {
+        const int next = UpdateMenu3D(items, *current);
+        if (next < 0) return -1;
+        *current = next;
+        DrawMotelFrame(MenuTexts, MotelScreenOverlay);
         return 0;
     }
     MENU_STATIC* statics = MenuStatics;

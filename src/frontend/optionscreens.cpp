@@ -5,12 +5,22 @@
 #include <cmath>
 #include <utility>
 
+#include "frontend/motel.h"
 #include "frontend/screens.h"
 #include "platform/text.h"
+#include "world/level.h"
 
 const OPTION_SCREEN* ActiveOptionScreen;
 MENU_TEXT OptionTexts[3 + 2 * OPTION_MAX_ROWS];
 MENU_STATIC OptionStatics[2 * OPTION_MAX_SLIDERS + 1];
+
+// The row with the focus in the motel, where it is shown red rather than in the larger font.
+static int MotelFocusedRow = -1;
+
+static void ColourMotelRow(int row, int focused) {
+    ColourMotelText(&OptionTexts[1 + 2 * row], focused);
+    ColourMotelText(&OptionTexts[2 + 2 * row], focused);
+}
 
 const char* OnOffText(uint32_t value) { return Caption(value ? 1 : 2); }
 
@@ -24,7 +34,8 @@ void RefreshOptionScreen() {
         const OPTION_ROW& row = screen.rows[n];
         MENU_TEXT& label = OptionTexts[1 + 2 * n];
         MENU_TEXT& value = OptionTexts[2 + 2 * n];
-        const uint8_t font = label.text ? label.font : 2;
+        // The motel has only the level's own fonts.
+        const uint8_t font = MotelActive ? 0 : label.text ? label.font : 2;
         label = {row.labelX, row.y, font, 0, Caption(row.caption), 255, 255, 255};
         value = {row.valueX, row.y, font, TEXT_RIGHT, row.value ? row.value() : "", 255, 255, 255};
         if (row.fraction && slider < OPTION_MAX_SLIDERS) {
@@ -39,6 +50,18 @@ void RefreshOptionScreen() {
         OptionTexts[1 + 2 * screen.count] = {screen.headingX, screen.headingY, 0, 0, Caption(screen.heading), 255, 255, 255};
     OptionTexts[2 + 2 * screen.count] = {};
     OptionStatics[2 * slider] = {0, 0, nullptr, STATIC_END, 0, 0, 0, 0, 0};
+    if (MotelActive && MotelFocusedRow >= 0 && MotelFocusedRow < screen.count) ColourMotelRow(MotelFocusedRow, 1);
+}
+
+// The screen's sliders drawn in the room: bars and fills as screen quads, the focused one red.
+static void DrawOptionSliders3D() {
+    const OPTION_SCREEN& screen = *ActiveOptionScreen;
+    for (int n = 0; n < screen.count; n++) {
+        const OPTION_ROW& row = screen.rows[n];
+        if (!row.fraction) continue;
+        const float fraction = row.fraction();
+        DrawMotelSliders(&fraction, 1, row.barY, 0, n == MotelFocusedRow ? 0 : -1);
+    }
 }
 
 void ChangeOptionRow(const OPTION_SCREEN* screen, int row, int direction) {
@@ -65,15 +88,21 @@ void SetRowFont(int row, uint8_t font) {
 }
 
 template <int N>
-void FocusRow(int) {
-    SetRowFont(N, 3);
+void FocusRow(int phase) {
+    if (phase == 2) {
+        MotelFocusedRow = N;
+        ColourMotelRow(N, 1);
+    } else {
+        SetRowFont(N, 3);
+    }
     MenuSliderMode = ActiveOptionScreen->rows[N].step ? 1 : 0;
 }
 
 template <int N>
 void BlurRow(int phase) {
-    if (phase != 0) return;
-    SetRowFont(N, 2);
+    if (phase == 1) return;
+    if (phase == 2) ColourMotelRow(N, 0);
+    else SetRowFont(N, 2);
     MenuSliderMode = 0;
 }
 
@@ -135,6 +164,8 @@ int RunOptionScreen(const OPTION_SCREEN* screen) {
     BuildItems(*screen, std::make_index_sequence<OPTION_MAX_ROWS>());
     int current = 0;
     MenuSliderMode = 0;
+    const MOTEL_OVERLAY keptOverlay = MotelScreenOverlay;
+    if (MotelActive) MotelScreenOverlay = DrawOptionSliders3D;
     InitMenu(OptionItems, 0);
     SetMenuScreen(OptionStatics, OptionTexts);
     while (!RunMenuStep(OptionItems, &current)) {
@@ -149,6 +180,7 @@ int RunOptionScreen(const OPTION_SCREEN* screen) {
     }
     MenuSliderMode = 0;
     FadeOutMenu();
+    MotelScreenOverlay = keptOverlay;
     ActiveOptionScreen = outer;
     return 0;
 }

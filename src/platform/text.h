@@ -17,6 +17,8 @@ extern const char* MissionText[TEXT_LINE_COUNT];
 constexpr int TEXT_CANT_START = 306;
 // Shown by the pause menu when a replay could not be written to its slot.
 constexpr int TEXT_REPLAY_NOT_SAVED = 330;
+// Shown under the motel's save slots when the career could not be saved.
+constexpr int TEXT_CAREER_NOT_SAVED = 331;
 
 int LoadLanguage();
 int LoadTextFile(const char* name, int which);

@@ -80,8 +80,8 @@ static const FLYBY_KEY& KeyAt(int32_t k) {
     return k >= 0 && k < FLYBY_KEY_COUNT ? FlyByKeys[k] : none;
 }
 
-void InterpolateFlyByCamera(int32_t frame, int32_t k) {
-    const FLYBY_KEY &a = KeyAt(k - 1), &b = KeyAt(k), &c = KeyAt(k + 1), &d = KeyAt(k + 2);
+static void PlaceCameraOnSpline(int32_t frame, const FLYBY_KEY& a, const FLYBY_KEY& b, const FLYBY_KEY& c,
+                                const FLYBY_KEY& d) {
     const float t = FlyByTimeToSpline(float(frame), float(a.frame), float(b.frame), float(c.frame), float(d.frame));
     float position[3];
     SplineVector(t, a.position, b.position, c.position, d.position, position);
@@ -91,6 +91,16 @@ void InterpolateFlyByCamera(int32_t frame, int32_t k) {
     FocalLength = FlyByZoom = SplineScalar(t, a.zoom, b.zoom, c.zoom, d.zoom);
     CameraPosition = {position[0], position[1], position[2], 0.0f};
     CameraQuaternion = q;
+}
+
+void InterpolateFlyByCamera(int32_t frame, int32_t k) {
+    PlaceCameraOnSpline(frame, KeyAt(k - 1), KeyAt(k), KeyAt(k + 1), KeyAt(k + 2));
+}
+
+void InterpolateFlyByKeys(const FLYBY_KEY* keys, int32_t count, int32_t frame, int32_t k) {
+    if (count <= 0) return;
+    const auto at = [&](int32_t i) -> const FLYBY_KEY& { return keys[i < 0 ? 0 : i >= count ? count - 1 : i]; };
+    PlaceCameraOnSpline(frame, at(k - 1), at(k), at(k + 1), at(k + 2));
 }
 
 // ---- The flight ----------------------------------------------------------------------------

@@ -37,6 +37,9 @@ int ReadFlyByFile(const char* path);
 void StartMissionFlyBy();
 void UpdateFlyBy();
 void InterpolateFlyByCamera(int32_t frame, int32_t key);
+// The same flight over a path's own keys (0..count-1; the keys either side of the segment are
+// clamped to the path).
+void InterpolateFlyByKeys(const FLYBY_KEY* keys, int32_t count, int32_t frame, int32_t key);
 float FlyByTimeToSpline(float x, float f0, float f1, float f2, float f3);
 float SplineScalar(float t, float p0, float p1, float p2, float p3);
 void SplineVector(float t, const float* p0, const float* p1, const float* p2, const float* p3, float* out);

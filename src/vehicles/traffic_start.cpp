@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "frontend/gvars.h"
+#include "frontend/motel.h"
 #include "host/files.h"
 #include "interface/chases.h"
 #include "missions/MScript.h"
@@ -13,7 +14,9 @@
 #include "platform/file.h"
 #include "platform/general.h"
 #include "platform/maths.h"
+#include "vehicles/roadusers.h"
 #include "vehicles/traffic_internal.h"
+#include "world/level.h"
 
 constexpr int32_t START_HEADING = 1024;
 constexpr int32_t INTERVIEW_CHASE_MISSION = 201;
@@ -158,9 +161,19 @@ static void PlaceFromChaseFiles(int32_t leaderModel, int32_t playerModel) {
 static bool IsGhostLapTraining() { return TrainingGame && TrainingMode == 2; }
 
 // The motel's fly-by path is not read yet, so the motel starts the way the other games do.
+// The motel's car waits where the room's camera path begins.
+static void PlaceMotelCar() {
+    int32_t position[3];
+    GetFlybyStartPosition(position);
+    CAR_STATE* car = ResetCarBody(&Cars[PlayerCarIndex], position);
+    car->heading = START_HEADING;
+    SyncCarBody(car, 0);
+}
+
 void PlaceStartCars() {
     const bool chase = (ChaseRecording || ChasePlayback) && !IsGhostLapTraining();
-    if (InterviewActive && LoadedMissionNumber == INTERVIEW_CHASE_MISSION) PlaceFromChaseFiles(0, LeadCarModel);
+    if (MotelActive) PlaceMotelCar();
+    else if (InterviewActive && LoadedMissionNumber == INTERVIEW_CHASE_MISSION) PlaceFromChaseFiles(0, LeadCarModel);
     else if (InterviewActive) PlacePlayerAt(InterviewStart, START_HEADING, 0);
     else if (chase) PlaceFromChaseFiles(0, LeadCarModel);
     else if (MissionState.StartPositionSet)

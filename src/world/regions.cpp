@@ -11,6 +11,7 @@
 #include "platform/general.h"
 #include "platform/maths.h"
 #include "vehicles/cars.h"
+#include "world/level.h"
 #include "world/cells_bytes.h"
 #include "world/light_sprites.h"
 #include "world/smashables.h"
@@ -202,7 +203,8 @@ static int GetFocusCar() {
 
 static void UpdateMapPositions() {
     SetMapPosition(&CameraMapPosition, CameraPosition.x, CameraPosition.z);
-    if (FlyByActive) {
+    // The motel's room and the mission fly-by are seen from the camera, not a car.
+    if (FlyByActive || MotelActive) {
         SetMapPosition(&FocusMapPosition, CameraPosition.x, CameraPosition.z);
         return;
     }

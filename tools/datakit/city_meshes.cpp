@@ -118,6 +118,12 @@ CITY_MESH NewMesh(std::string name, uint16_t flags, uint32_t worldFlags) {
     return m;
 }
 
+void AddMeshQuad(CITY_MESH& m, const std::array<POINT3, 4>& corners, const CITY_RECT& r, POINT3 viewSide, bool lit) {
+    std::array<uint16_t, 4> v{};
+    for (int i = 0; i < 4; i++) v[size_t(i)] = AddVertex(m, corners[size_t(i)][0], corners[size_t(i)][1], corners[size_t(i)][2]);
+    AddQuad(m, v, r, viewSide, NEUTRAL, lit);
+}
+
 // A box's four sides and top, from y0 (bottom, the larger y) to y1; each side one texture.
 void AddBox(CITY_MESH& m, float x0, float x1, float y0, float y1, float z0, float z1, const CITY_RECT& side,
             const CITY_RECT& top, std::array<uint8_t, 3> colour) {

@@ -112,6 +112,10 @@ void AddMeshFace(CITY_MESH& m, CITY_FACE f);
 uint16_t AddMeshVertex(CITY_MESH& m, float x, float y, float z);
 // The rectangle's corners in the order top-left, top-right, bottom-right, bottom-left.
 std::vector<std::array<uint8_t, 2>> RectTexels(const CITY_RECT& r);
+// One textured quad seen from the side viewSide points to; corners clockwise from the rectangle's
+// top-left as seen.
+void AddMeshQuad(CITY_MESH& m, const std::array<std::array<float, 3>, 4>& corners, const CITY_RECT& r,
+                 std::array<float, 3> viewSide, bool lit = true);
 
 // Builds every model for the current CityPlan (BuildCityPlan first).
 void BuildCityModels();

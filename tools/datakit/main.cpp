@@ -15,6 +15,7 @@
 #include "datakit/keynames.h"
 #include "datakit/ladder.h"
 #include "datakit/missions.h"
+#include "datakit/motel_data.h"
 #include "datakit/movies.h"
 #include "datakit/sine_table.h"
 #include "datakit/sounds.h"
@@ -63,6 +64,7 @@ int main(int argc, char** argv) {
         {"pedestrians' motion files", WritePedestrianMotion},
         {"overhead map", WriteCityOverheadMap},
         {"front end's textures and pictures", WriteFrontEndData},
+        {"motel", WriteMotelData},
     };
     for (const STEP& step : steps) {
         if (!step.write(argv[1])) {
