@@ -72,14 +72,12 @@ static int ReadKeyBlock(FLYBY_READER* reader, int* last) {
     return 1;
 }
 
-// The flight runs from key to key in time: every key up to the last is there, and none comes
-// before the one ahead of it (keys on the same frame are stepped over), or the spline between
-// them divides by nothing.
-static bool IsFlightInOrder(int last) {
+// The flight runs from key to key: every key up to the last is there, and the first is not
+// before the flight starts.
+static bool IsEveryKeyThere(int last) {
     for (int k = 0; k <= last; k++)
-        if (!(FlyByKeys[k].flags & FLYBY_KEY_PRESENT) || FlyByKeys[k].frame < (k ? FlyByKeys[k - 1].frame : 0))
-            return false;
-    return true;
+        if (!(FlyByKeys[k].flags & FLYBY_KEY_PRESENT)) return false;
+    return FlyByKeys[0].frame >= 0;
 }
 
 static int ReadKeyBlocks(FLYBY_READER* reader) {
@@ -87,7 +85,7 @@ static int ReadKeyBlocks(FLYBY_READER* reader) {
     while (ReadFlyByLine(reader)) {
         if (IsBlankLine(reader->line)) continue;
         if (std::strncmp(reader->line, "End of Fly-By", FLYBY_LABEL_LENGTH) == 0) {
-            if (last < 0 || !IsFlightInOrder(last)) return 0;
+            if (last < 0 || !IsEveryKeyThere(last)) return 0;
             FlyByKeys[last + 1] = FlyByKeys[last];
             FlyByLastKey = last + 1;
             return 1;
@@ -97,13 +95,12 @@ static int ReadKeyBlocks(FLYBY_READER* reader) {
     return 0;
 }
 
-// The flight walks the keys from key 1 while the key two on is there, and leaves a key when its
-// frame count reaches the next key's: a key on an earlier frame than the one before it would
-// never be reached and the flight would never end (one on the same frame is stepped over).
+// The flight leaves a key when its frame count reaches the next key's, and the spline between
+// two keys divides by their frames' difference: a key on an earlier frame than the one before it
+// would never be reached and the flight would never end (one on the same frame is stepped over).
 static bool DoKeyFramesRunForward() {
-    auto present = [](int k) { return k >= 0 && k < FLYBY_KEY_COUNT && (FlyByKeys[k].flags & FLYBY_KEY_PRESENT); };
-    for (int k = 1; present(k + 2); k++)
-        if (!present(k + 1) || FlyByKeys[k + 1].frame < FlyByKeys[k].frame) return false;
+    for (int k = 1; k < FLYBY_KEY_COUNT && (FlyByKeys[k].flags & FLYBY_KEY_PRESENT); k++)
+        if (FlyByKeys[k].frame < FlyByKeys[k - 1].frame) return false;
     return true;
 }
 

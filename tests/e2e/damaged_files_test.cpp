@@ -133,24 +133,27 @@ TEST_F(DamagedFilesTest, HostileFilesAreRefusedAndTheDriveIsPlayed) {
 }
 
 // A career save whose sum is right but whose car is none of the player's: the career continues
-// from its room with the first car.
+// from its room, the motel, with the first car.
 TEST_F(DamagedFilesTest, ACareerSaveWithAHugeCarContinuesWithTheFirstCar) {
+    WriteBytes("DATA/MLADDER.DML", "SETCITY [MIAMI]\nROOM\nMISSION 2\nENDROOM\nEND\n");
     SAVE_GAME save{};
     std::memcpy(save.name, "Huge car", 9);
     save.citiesUnlocked = 2;
-    save.ladderRecord = 3;  // the kit's ladder's room
+    save.ladderRecord = 1;  // the ladder's room
     save.careerCar = 0x7fffffff;
     const SAVE_HEADER header = {SAVE_GAME_MAGIC, ByteSum(&save, sizeof save)};
     WriteBytes("SAVES/GAME1.BIN", std::string(reinterpret_cast<const char*>(&header), sizeof header) +
                                       std::string(reinterpret_cast<const char*>(&save), sizeof save));
-    // The career, "load a career", its first slot.
+    // The career, "load a career", its first slot; the window closes in the motel.
     const RUN_RESULT run = Run(BuildKeyScript({{200, "RETURN"}, {240, "DOWN"}, {260, "RETURN"}, {300, "RETURN"}}), 520);
     EXPECT_EQ(run.exitCode, 0) << run.errors;
     ExpectNoFaultReport(run);
     const std::string log = Log();
     const size_t restored = log.find("RestoreSavedCareer: the save's car is none of the player's cars; the first is used\n");
     ASSERT_NE(restored, std::string::npos) << log;
-    EXPECT_NE(log.find("Attempting to load: Scripts\\Missions\\Mission2.dms\n", restored), std::string::npos) << log;
+    const size_t motel = log.find("RunMotel: the motel opens in city 0\n", restored);
+    ASSERT_NE(motel, std::string::npos) << log;
+    EXPECT_NE(log.find("RunMotel: the motel closes with -1, car 0\n", motel), std::string::npos) << log;
 }
 
 // A sine table of values near the float's largest is refused as the NaNs are.

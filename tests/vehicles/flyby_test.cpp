@@ -121,8 +121,6 @@ TEST_F(FlyByTest, FilesThatCannotBeFlownAreRefused) {
         {"a position far past any city", FlyByText({{0, 0, 0, 3.4e38f, 0}, {1, 0, 0, 0, 10}})},
         {"an infinite zoom", FlyByText({{0, 0, 0, 0, 0, HUGE_VALF}, {1, 0, 0, 0, 10}})},
         {"a nan rotation", ReplaceFirst(good, "Rotation: 1.000000", "Rotation: nan")},
-        // The spline between keys divides by their frames' differences.
-        {"a key before the one ahead of it", FlyByText({{0, 0, 0, 0, 0}, {1, 0, 0, 0, 100}, {2, 0, 0, 0, 50}})},
         {"a key frame before the flight starts", FlyByText({{0, 0, 0, 0, -10}, {1, 0, 0, 0, 10}})},
         {"a key missing between two", FlyByText({{0, 0, 0, 0, 0}, {2, 0, 0, 0, 20}})},
     };
@@ -140,13 +138,18 @@ TEST_F(FlyByTest, FilesThatCannotBeFlownAreRefused) {
 // A flight whose next key lies on an earlier frame would fly on for ever: the file is refused
 // with a line in the log, and the game starts without the flight.
 TEST_F(FlyByTest, KeyFramesThatRunBackwardsAreRefusedWithALogLine) {
-    WriteMission(FlyByText({{0, 0, 0, 0, 0}, {1, 10, 0, 0, 10}, {2, 20, 0, 0, 40}, {3, 30, 0, 0, 20}, {4, 40, 0, 0, 50}}));
-    StartMissionFlyBy();
-    EXPECT_EQ(FlyByActive, 0);
-    EXPECT_EQ(FlyByRunning, 0);
-    EXPECT_NE(ReadBytes("debug.log").find("ReadFlyByFile: the key frames of SCRIPTS\\FLYBY\\MISSION5.FBD run backwards; it is not flown"),
-              std::string::npos)
-        << ReadBytes("debug.log");
+    // A key behind the one before it, in the middle of the flight and as its second key.
+    for (const std::string& text : {FlyByText({{0, 0, 0, 0, 0}, {1, 10, 0, 0, 10}, {2, 20, 0, 0, 40}, {3, 30, 0, 0, 20}, {4, 40, 0, 0, 50}}),
+                                    FlyByText({{0, 0, 0, 0, 0}, {1, 0, 0, 0, 100}, {2, 0, 0, 0, 50}})}) {
+        WriteMission(text);
+        std::remove("debug.log");
+        StartMissionFlyBy();
+        EXPECT_EQ(FlyByActive, 0);
+        EXPECT_EQ(FlyByRunning, 0);
+        EXPECT_NE(ReadBytes("debug.log").find("ReadFlyByFile: the key frames of SCRIPTS\\FLYBY\\MISSION5.FBD run backwards; it is not flown"),
+                  std::string::npos)
+            << ReadBytes("debug.log");
+    }
 }
 
 TEST_F(FlyByTest, TheSplineStartsAndEndsOnItsKeysAndEvenKeysGiveAnEvenPace) {
