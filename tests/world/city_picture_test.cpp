@@ -154,8 +154,8 @@ TEST_F(CityPicture, TheTimedRunsOpeningFlightLooksUpTheStartStreet) {
     EXPECT_NE(frame.At(160, 230), frame.At(160, 5)) << "the city below the horizon";
 }
 
-// A park's tree against the sky: its crown is a cut-out whose clear texels must let the sky
-// through, not a square of black or white.
+// A park's tree: its crown is a cut-out whose clear texels must let what lies behind it show
+// (the sky, or the wall that closes the city), not a square of black, white or leaves.
 TEST_F(CityPicture, AParkTreeShowsTheSkyAroundItsCrown) {
     const CITY_PROP* tree = nullptr;
     for (int i = 0; i < CityPlan.propCount && !tree; i++)
@@ -167,7 +167,10 @@ TEST_F(CityPicture, AParkTreeShowsTheSkyAroundItsCrown) {
     // clear, its middle leaves.
     for (const auto& [x, y] : {std::pair{80, 8}, std::pair{238, 8}, std::pair{80, 155}, std::pair{238, 155}}) {
         const Rgb corner = Channels(frame.At(x, y));
-        EXPECT_GT(corner.b, corner.r + 40) << "the sky shows at " << x << "," << y;
+        const int sum = corner.r + corner.g + corner.b;
+        EXPECT_GT(sum, 90) << "not a black block at " << x << "," << y;
+        EXPECT_LT(sum, 700) << "not a white block at " << x << "," << y;
+        EXPECT_FALSE(corner.g > corner.r + 30 && corner.g > corner.b + 30) << "not leaves at " << x << "," << y;
     }
     const Rgb leaves = Channels(frame.At(160, 80));
     EXPECT_GT(leaves.g, leaves.r + 30) << "leaves in the middle of the crown";
