@@ -1,7 +1,8 @@
 // Every row of every option screen, played through the real binary: Left, Right and Return on
 // each row, then out through the options menu, which writes "config.dat". Each row must have
 // changed its own setting and nothing else, so the file must equal the one it started from
-// with exactly the rows' changes made.
+// with exactly the rows' changes made. The same screens run inside the motel of a career,
+// opened from its options menu, and must change the same settings there.
 #include <gtest/gtest.h>
 
 #include <cstddef>
@@ -16,8 +17,7 @@
 
 namespace {
 
-constexpr int FIRST_KEY_FRAME = 200, KEY_GAP = 6, SCREEN_CHANGE_FRAMES = 30;
-// A row's key list: no key while a screen fades out and the next one in.
+// A row's key list: no key while one screen gives way to the next.
 constexpr const char* WAIT = "WAIT";
 
 struct FIELD {
@@ -84,45 +84,87 @@ std::string DescribeDifferences(const CONFIG_DAT& expected, const CONFIG_DAT& go
     return text;
 }
 
-// The main menu's options icon, the screen's line of the options menu, the rows, then Escape
-// twice: back to the options menu and to the main menu, which writes the file; then quit.
-std::vector<KEY_PRESS> BuildScreenKeys(const SCREEN& screen) {
-    std::vector<KEY_PRESS> presses = {{FIRST_KEY_FRAME, "LEFT"}, {FIRST_KEY_FRAME + 10, "LEFT"}, {FIRST_KEY_FRAME + 30, "RETURN"}};
-    int frame = FIRST_KEY_FRAME + 60;
-    for (int line = 0; line < screen.optionsLine; line++, frame += 10) presses.push_back({frame, "DOWN"});
+// The way a run reaches the options menu, walks it and leaves the game after the screen.
+struct ROUTE {
+    const char* name;
+    std::vector<KEY_PRESS> toOptions;  // the last press opens the options menu
+    int menuFrame;                     // the options menu takes keys from here
+    int keyGap;                        // between keys on a menu or a screen
+    int screenOpenFrames;              // from the options line's Return to the screen's first key
+    int waitFrames;                    // a row's WAIT
+    std::vector<KEY_PRESS> leaving;    // after the rows, counted from the frame after their last key
+    std::vector<std::string> environment;
+    const char* logLine;  // a line the run must write on the way, or none
+};
+
+// The main menu's options icon and the screen's line; after the rows Escape twice, back to the
+// options menu and to the main menu, which writes the file; then the quit question.
+const ROUTE FrontEnd = {
+    "the front end", {{200, "LEFT"}, {210, "LEFT"}, {230, "RETURN"}}, 260, 10, 50, 40,
+    {{30, "ESCAPE"}, {60, "ESCAPE"}, {90, "ESCAPE"}, {120, "RIGHT"}, {150, "RETURN"}}, {}, nullptr,
+};
+
+// A new career over a ladder whose first step is a room: the hub starts at the answering
+// machine, four steps right is the options spot, and Return opens its menu after the camera's
+// close-up. The screens open at once, without fades. After the rows Escape back to the motel's
+// options menu and out of it, which writes the file; once the camera is back at the spot the
+// motel's quit question, then the main menu's. One tick to a frame keeps the camera's moves
+// and the keys in step.
+const ROUTE Motel = {
+    "the motel",
+    {{200, "RETURN"}, {230, "RETURN"}, {330, "RIGHT"}, {340, "RIGHT"}, {350, "RIGHT"}, {360, "RIGHT"}, {380, "RETURN"}},
+    440, 4, 10, 10,
+    {{10, "ESCAPE"}, {20, "ESCAPE"}, {80, "ESCAPE"}, {90, "DOWN"}, {100, "RETURN"},
+     {240, "ESCAPE"}, {270, "RIGHT"}, {290, "RETURN"}},
+    {"VARNIX_TICK_PER_FRAME=1"}, "RunMotel: the motel opens in city 0",
+};
+
+// A room that is the career's first step and offers a mission that is never taken.
+constexpr char ROOM_FIRST[] = "SETCITY [MIAMI]\nROOM\nMISSION 90\nENDROOM\nEND\n";
+
+std::vector<KEY_PRESS> BuildScreenKeys(const SCREEN& screen, const ROUTE& route) {
+    std::vector<KEY_PRESS> presses = route.toOptions;
+    int frame = route.menuFrame;
+    for (int line = 0; line < screen.optionsLine; line++, frame += route.keyGap) presses.push_back({frame, "DOWN"});
     presses.push_back({frame, "RETURN"});
-    frame += 50;
+    frame += route.screenOpenFrames;
     for (const ROW& row : screen.rows)
         for (const char* key : row.keys) {
             if (std::string(key) == WAIT) {
-                frame += SCREEN_CHANGE_FRAMES;
+                frame += route.waitFrames;
                 continue;
             }
             presses.push_back({frame, key});
-            frame += KEY_GAP;
+            frame += route.keyGap;
         }
-    for (const char* key : {"ESCAPE", "ESCAPE", "ESCAPE", "RIGHT", "RETURN"}) {
-        frame += 24;
-        presses.push_back({frame, key});
-    }
+    for (const KEY_PRESS& press : route.leaving) presses.push_back({frame + press.frame, press.key});
     return presses;
 }
 
-void CheckScreen(const SCREEN& screen) {
-    SCOPED_TRACE(screen.name);
+void CheckScreen(const SCREEN& screen, const ROUTE& route) {
+    SCOPED_TRACE(std::string(screen.name) + " from " + route.name);
     CONFIG_DAT before = ReadConfigBody();
     screen.start(before);
     WriteConfigBody(before);
     CONFIG_DAT expected = before;
     for (const ROW& row : screen.rows) row.change(expected);
 
-    const std::vector<KEY_PRESS> presses = BuildScreenKeys(screen);
+    const std::vector<KEY_PRESS> presses = BuildScreenKeys(screen, route);
     WriteBytes("input.txt", BuildKeyScript(presses));
-    const int lastFrame = presses.back().frame + 80;
-    RUN_RESULT run = RunProgram(VARNIX_BINARY, {}, {"VARNIX_HEADLESS=1", "VARNIX_INPUT=input.txt",
-                                "VARNIX_EXIT_AFTER=" + std::to_string(lastFrame)});
+    const int lastFrame = presses.back().frame + 120;
+    // The frame before the window would be closed is asked for: it is written only when the
+    // game is still running then.
+    const std::string lateShot = "frame_" + std::to_string(lastFrame - 1) + ".bmp";
+    std::vector<std::string> environment = {"VARNIX_HEADLESS=1", "VARNIX_INPUT=input.txt",
+                                            "VARNIX_EXIT_AFTER=" + std::to_string(lastFrame),
+                                            "VARNIX_SHOTS=" + std::to_string(lastFrame - 1)};
+    environment.insert(environment.end(), route.environment.begin(), route.environment.end());
+    RUN_RESULT run = RunProgram(VARNIX_BINARY, {}, environment);
     EXPECT_EQ(run.exitCode, 0) << run.errors;
-    EXPECT_FALSE(PathExists("frame_" + std::to_string(lastFrame - 1) + ".bmp"));
+    EXPECT_FALSE(PathExists(lateShot)) << "the game was left through its quit question";
+    if (route.logLine) {
+        EXPECT_NE(ReadBytes("debug.log").find(route.logLine), std::string::npos) << ReadBytes("debug.log");
+    }
     const CONFIG_DAT got = ReadConfigBody();
     EXPECT_EQ(std::memcmp(&got, &expected, sizeof got), 0)
         << "fields not as the rows left them:" << DescribeDifferences(expected, got);
@@ -132,6 +174,14 @@ class OptionRowsTest : public testing::Test {
 protected:
     void SetUp() override { ASSERT_EQ(RunDataKit(), 0); }
     TestDirectory dir;
+};
+
+class MotelOptionRowsTest : public OptionRowsTest {
+protected:
+    void SetUp() override {
+        OptionRowsTest::SetUp();
+        WriteBytes("DATA/MLADDER.DML", ROOM_FIRST);
+    }
 };
 
 TEST(OptionRowsFields, TheFieldListCoversTheWholeFile) {
@@ -146,8 +196,8 @@ TEST(OptionRowsFields, TheFieldListCoversTheWholeFile) {
 // From preset 3 the preset row gives preset 0 (every detail setting off but shadows and radar,
 // the distances at 15000, 8 pedestrians, 16 cars); each row then changes its own setting. Left
 // and Right on a column row go to the row beside it and back; on a slider they step it.
-TEST_F(OptionRowsTest, EveryDetailRowChangesItsOwnSetting) {
-    const SCREEN detail = {
+SCREEN DetailScreen() {
+    return {
         "detail", 0,
         [](CONFIG_DAT& c) {
             c.detailPreset = 3;
@@ -194,13 +244,12 @@ TEST_F(OptionRowsTest, EveryDetailRowChangesItsOwnSetting) {
             {"traffic", {"LEFT", "RIGHT", "RIGHT", "DOWN"}, [](CONFIG_DAT& c) { c.maxTrafficCars = 48; }},
             {"night brightness", {"RIGHT", "RIGHT", "RIGHT", "LEFT"}, [](CONFIG_DAT& c) { c.nightBrightness = 2; }},
         }};
-    CheckScreen(detail);
 }
 
 // Left and Right do nothing on the sound screen's rows but the two volume sliders; Return steps
 // each of the others.
-TEST_F(OptionRowsTest, EverySoundRowChangesItsOwnSetting) {
-    const SCREEN sound = {
+SCREEN SoundScreen() {
+    return {
         "sound", 1,
         [](CONFIG_DAT& c) {
             c.soundBufferMode = 0;
@@ -226,11 +275,10 @@ TEST_F(OptionRowsTest, EverySoundRowChangesItsOwnSetting) {
              [](CONFIG_DAT& c) { c.effectsVolume = 63.0f / 64.0f; }},
             {"music volume", {"RIGHT", "RIGHT", "LEFT", "RETURN"}, [](CONFIG_DAT& c) { c.musicVolume = 33.0f / 64.0f; }},
         }};
-    CheckScreen(sound);
 }
 
-TEST_F(OptionRowsTest, EveryGameOptionRowChangesItsOwnSetting) {
-    const SCREEN game = {
+SCREEN GameOptionsScreen() {
+    return {
         "game", 3,
         [](CONFIG_DAT& c) {
             c.copDifficulty = 1;
@@ -246,13 +294,20 @@ TEST_F(OptionRowsTest, EveryGameOptionRowChangesItsOwnSetting) {
              [](CONFIG_DAT& c) { c.frameRateLock = c.frameRateSync = 0; }},
             {"movies", {"LEFT", "RIGHT", "RETURN"}, [](CONFIG_DAT& c) { c.moviesEnabled = 0; }},
         }};
-    CheckScreen(game);
+}
+
+// The motel's own game options: the police difficulty is shown but is no row, so the rows start
+// at handling assist and the difficulty must stay as it was.
+SCREEN MotelGameOptionsScreen() {
+    SCREEN screen = GameOptionsScreen();
+    screen.rows.erase(screen.rows.begin());
+    return screen;
 }
 
 // Without a joystick the joystick rows change nothing; the keyboard row's binding screen takes a
 // new key for its first binding.
-TEST_F(OptionRowsTest, EveryControlsRowChangesItsOwnSetting) {
-    const SCREEN controls = {
+SCREEN ControlsScreen() {
+    return {
         "controls", 2, [](CONFIG_DAT&) {},
         {
             {"the keyboard stays the device", {"LEFT", "RIGHT", "RETURN", "DOWN"}, [](CONFIG_DAT&) {}},
@@ -263,7 +318,16 @@ TEST_F(OptionRowsTest, EveryControlsRowChangesItsOwnSetting) {
             {"dead zone", {"LEFT", "RIGHT", "RETURN", "DOWN"}, [](CONFIG_DAT&) {}},
             {"force feedback", {"LEFT", "RIGHT", "RETURN"}, [](CONFIG_DAT&) {}},
         }};
-    CheckScreen(controls);
 }
+
+TEST_F(OptionRowsTest, EveryDetailRowChangesItsOwnSetting) { CheckScreen(DetailScreen(), FrontEnd); }
+TEST_F(OptionRowsTest, EverySoundRowChangesItsOwnSetting) { CheckScreen(SoundScreen(), FrontEnd); }
+TEST_F(OptionRowsTest, EveryGameOptionRowChangesItsOwnSetting) { CheckScreen(GameOptionsScreen(), FrontEnd); }
+TEST_F(OptionRowsTest, EveryControlsRowChangesItsOwnSetting) { CheckScreen(ControlsScreen(), FrontEnd); }
+
+TEST_F(MotelOptionRowsTest, EveryDetailRowChangesItsOwnSetting) { CheckScreen(DetailScreen(), Motel); }
+TEST_F(MotelOptionRowsTest, EverySoundRowChangesItsOwnSetting) { CheckScreen(SoundScreen(), Motel); }
+TEST_F(MotelOptionRowsTest, EveryGameOptionRowChangesItsOwnSetting) { CheckScreen(MotelGameOptionsScreen(), Motel); }
+TEST_F(MotelOptionRowsTest, EveryControlsRowChangesItsOwnSetting) { CheckScreen(ControlsScreen(), Motel); }
 
 }  // namespace
