@@ -8,10 +8,12 @@
 #include "frontend/config.h"
 #include "frontend/frontend.h"
 #include "frontend/keytables.h"
+#include "frontend/motel.h"
 #include "frontend/screens.h"
 #include "platform/input.h"
 #include "platform/startup.h"
 #include "platform/text.h"
+#include "world/level.h"
 
 constexpr uint8_t KEY_ESCAPE_CODE = 0x01;
 
@@ -120,8 +122,15 @@ const BINDING_SCREEN* Binding;
 MENU_TEXT BindTexts[2 * BIND_MAX_ROWS + 4];
 MENU_ITEM BindItems[BIND_MAX_ROWS + 2];
 int Capturing = -1;
+// The item with the focus in the motel, where it is shown red in the level's font.
+int BindFocused = -1;
 
 int HalfOf(int rows) { return (rows + 1) / 2; }
+
+void ColourBindRow(int item, int focused) {
+    ColourMotelText(&BindTexts[1 + 2 * item], focused);
+    if (item < Binding->rows) ColourMotelText(&BindTexts[2 + 2 * item], focused);
+}
 
 void BuildBindTexts() {
     const int rows = Binding->rows, half = HalfOf(rows);
@@ -140,6 +149,9 @@ void BuildBindTexts() {
     BindTexts[restore + 1] = {};
     if (Binding->help >= 0) BindTexts[restore + 1] = {320, 395, 2, TEXT_CENTRED, Caption(Binding->help), 255, 255, 255};
     BindTexts[restore + 2] = {};
+    if (!MotelActive) return;
+    for (MENU_TEXT* text = BindTexts + 1; text->text; text++) text->font = 0;
+    if (BindFocused >= 0) ColourBindRow(BindFocused, 1);
 }
 
 void SetBindFont(int item, uint8_t font) {
@@ -148,12 +160,18 @@ void SetBindFont(int item, uint8_t font) {
 }
 
 template <int N>
-void FocusBind(int) {
-    SetBindFont(N, 3);
+void FocusBind(int phase) {
+    if (phase != 2) {
+        SetBindFont(N, 3);
+        return;
+    }
+    BindFocused = N;
+    ColourBindRow(N, 1);
 }
 template <int N>
 void BlurBind(int phase) {
     if (phase == 0) SetBindFont(N, 2);
+    if (phase == 2) ColourBindRow(N, 0);
 }
 
 // The value blinks while the screen waits for the key; Escape leaves the binding as it was.
@@ -173,14 +191,18 @@ void CaptureBinding(int row) {
         }
         if (--countdown < 0) {
             countdown = 10;
-            BindTexts[2 + 2 * row].font = BindTexts[2 + 2 * row].font == 3 ? 2 : 3;
+            MENU_TEXT& value = BindTexts[2 + 2 * row];
+            // The motel has one font: there the value blinks between red and white.
+            if (MotelActive) ColourMotelText(&value, value.g != 0);
+            else value.font = value.font == 3 ? 2 : 3;
         }
-        DrawMenuFrame();
+        if (MotelActive) DrawMotelFrame(BindTexts, nullptr);
+        else DrawMenuFrame();
     }
     PlayMenuSample0();
     JoystickBindWait = 0;
     Capturing = -1;
-    BindTexts[2 + 2 * row].font = 3;
+    if (!MotelActive) BindTexts[2 + 2 * row].font = 3;
     BuildBindTexts();
 }
 
@@ -216,6 +238,7 @@ void BuildBindItems(std::index_sequence<N...>) {
 // Escape is refused while two bindings clash.
 int RunBindingScreen(const BINDING_SCREEN* screen) {
     Binding = screen;
+    BindFocused = -1;
     for (MENU_TEXT& text : BindTexts) text = {};
     BuildBindTexts();
     BuildBindItems(std::make_index_sequence<BIND_MAX_ROWS + 1>());

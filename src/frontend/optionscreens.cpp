@@ -169,8 +169,10 @@ int RunOptionScreen(const OPTION_SCREEN* screen) {
     InitMenu(OptionItems, 0);
     SetMenuScreen(OptionStatics, OptionTexts);
     while (!RunMenuStep(OptionItems, &current)) {
-        // A row that opened another screen comes back to this one.
-        if (MenuFadeStep == MENU_FADE_STEPS && FrontEndWindowOpen()) {
+        // A row that opened another screen comes back to this one: in the front end that screen
+        // faded out, in the motel (no fades) it left its own texts on show.
+        const bool otherScreenLeft = MotelActive ? MenuTexts != OptionTexts : MenuFadeStep == MENU_FADE_STEPS;
+        if (otherScreenLeft && FrontEndWindowOpen()) {
             ActiveOptionScreen = screen;
             RefreshOptionScreen();
             BuildItems(*screen, std::make_index_sequence<OPTION_MAX_ROWS>());

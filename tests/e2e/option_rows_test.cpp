@@ -141,7 +141,15 @@ std::vector<KEY_PRESS> BuildScreenKeys(const SCREEN& screen, const ROUTE& route)
     return presses;
 }
 
-void CheckScreen(const SCREEN& screen, const ROUTE& route) {
+// The frame of the first press of the key.
+int FindKeyFrame(const std::vector<KEY_PRESS>& presses, const std::string& key) {
+    for (const KEY_PRESS& press : presses)
+        if (key == press.key) return press.frame;
+    return -1;
+}
+
+// Shots: VARNIX_SHOTS frames the caller looks at after the run.
+void CheckScreen(const SCREEN& screen, const ROUTE& route, const std::string& shots = "") {
     SCOPED_TRACE(std::string(screen.name) + " from " + route.name);
     CONFIG_DAT before = ReadConfigBody();
     screen.start(before);
@@ -157,7 +165,7 @@ void CheckScreen(const SCREEN& screen, const ROUTE& route) {
     const std::string lateShot = "frame_" + std::to_string(lastFrame - 1) + ".bmp";
     std::vector<std::string> environment = {"VARNIX_HEADLESS=1", "VARNIX_INPUT=input.txt",
                                             "VARNIX_EXIT_AFTER=" + std::to_string(lastFrame),
-                                            "VARNIX_SHOTS=" + std::to_string(lastFrame - 1)};
+                                            "VARNIX_SHOTS=" + shots + (shots.empty() ? "" : ",") + std::to_string(lastFrame - 1)};
     environment.insert(environment.end(), route.environment.begin(), route.environment.end());
     RUN_RESULT run = RunProgram(VARNIX_BINARY, {}, environment);
     EXPECT_EQ(run.exitCode, 0) << run.errors;
@@ -328,6 +336,17 @@ TEST_F(OptionRowsTest, EveryControlsRowChangesItsOwnSetting) { CheckScreen(Contr
 TEST_F(MotelOptionRowsTest, EveryDetailRowChangesItsOwnSetting) { CheckScreen(DetailScreen(), Motel); }
 TEST_F(MotelOptionRowsTest, EverySoundRowChangesItsOwnSetting) { CheckScreen(SoundScreen(), Motel); }
 TEST_F(MotelOptionRowsTest, EveryGameOptionRowChangesItsOwnSetting) { CheckScreen(MotelGameOptionsScreen(), Motel); }
-TEST_F(MotelOptionRowsTest, EveryControlsRowChangesItsOwnSetting) { CheckScreen(ControlsScreen(), Motel); }
+// The binding screen runs in the room too: its rows in the level's font, the focused one red,
+// the room drawn while it waits for the key, and the controls screen's own rows back after it.
+TEST_F(MotelOptionRowsTest, EveryControlsRowChangesItsOwnSetting) {
+    const SCREEN controls = ControlsScreen();
+    const int q = FindKeyFrame(BuildScreenKeys(controls, Motel), "Q");
+    ASSERT_GT(q, 0);
+    const int waiting = q - 2, back = q + 12;
+    CheckScreen(controls, Motel, std::to_string(waiting) + "," + std::to_string(back));
+    EXPECT_TRUE(MatchesPicture("motel_key_binding", ReadQuarterShot(waiting))) << "the binding screen waits for a key";
+    EXPECT_TRUE(MatchesPicture("motel_controls_after_binding", ReadQuarterShot(back)))
+        << "the controls screen, its keyboard row focused";
+}
 
 }  // namespace
