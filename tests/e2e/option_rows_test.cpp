@@ -163,9 +163,9 @@ void CheckScreen(const SCREEN& screen, const ROUTE& route, const std::string& sh
     // The frame before the window would be closed is asked for: it is written only when the
     // game is still running then.
     const std::string lateShot = "frame_" + std::to_string(lastFrame - 1) + ".bmp";
+    const std::string allShots = (shots.empty() ? "" : shots + ",") + std::to_string(lastFrame - 1);
     std::vector<std::string> environment = {"VARNIX_HEADLESS=1", "VARNIX_INPUT=input.txt",
-                                            "VARNIX_EXIT_AFTER=" + std::to_string(lastFrame),
-                                            "VARNIX_SHOTS=" + shots + (shots.empty() ? "" : ",") + std::to_string(lastFrame - 1)};
+                                            "VARNIX_EXIT_AFTER=" + std::to_string(lastFrame), "VARNIX_SHOTS=" + allShots};
     environment.insert(environment.end(), route.environment.begin(), route.environment.end());
     RUN_RESULT run = RunProgram(VARNIX_BINARY, {}, environment);
     EXPECT_EQ(run.exitCode, 0) << run.errors;
