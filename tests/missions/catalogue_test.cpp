@@ -1,12 +1,17 @@
 // The mission catalogue: every mission number that the menus, the ladder, the motel and the demos
 // can start loads from the data kit through the game's own mission start, names a level the
-// kit writes, and puts the player's car on a road of that level. Levels of cities the kit does
-// not yet build are reported as missing instead of failing.
+// kit writes, puts the player's car on a road of that level's own plan, and sets every target
+// and checkpoint on or beside a road of it.
 #include <algorithm>
+#include <cstdio>
+#include <sstream>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "datakit/city_plan.h"
+#include "datakit/city_styles.h"
 #include "frontend/gameselect.h"
 #include "frontend/ladder.h"
 #include "missions/mission_fixture.h"
@@ -36,12 +41,42 @@ std::set<int32_t> GetLadderMissionNumbers() {
     return numbers;
 }
 
-// Miami's level is the sample city's plan: a start must be on a lane or in a junction.
-bool IsOnMiamiRoad(int32_t x, int32_t z) {
-    const int column = CityColumnAt(x), row = CityRowAt(z);
+bool IsRoadCell(int column, int row) {
     if (!CityCellOnGrid(column, row)) return false;
     const uint8_t ground = CityPlan.cells[row][column].ground;
     return ground == CITY_GROUND_LANE || ground == CITY_GROUND_JUNCTION;
+}
+
+// A start must be on a lane or in a junction of the plan built last.
+bool IsOnRoad(int32_t x, int32_t z) { return IsRoadCell(CityColumnAt(x), CityRowAt(z)); }
+
+// A target may stand on the pavement beside the road it is reached from.
+bool IsOnOrBesideRoad(int32_t x, int32_t z) {
+    const int column = CityColumnAt(x), row = CityRowAt(z);
+    for (int r = row - 1; r <= row + 1; r++)
+        for (int c = column - 1; c <= column + 1; c++)
+            if (IsRoadCell(c, r)) return true;
+    return false;
+}
+
+// The points the script's SETTARGET and CHECKPOINT lines set, as the kit wrote them.
+std::vector<std::pair<int32_t, int32_t>> ReadTargetPoints(const std::string& script) {
+    std::vector<std::pair<int32_t, int32_t>> points;
+    std::istringstream lines(script);
+    for (std::string line; std::getline(lines, line);) {
+        int a = 0, b = 0, x = 0, z = 0;
+        if (std::sscanf(line.c_str(), "SETTARGET %d, %d, %d, %d", &a, &b, &x, &z) == 4 ||
+            std::sscanf(line.c_str(), "CHECKPOINT %d, %d, %d", &a, &x, &z) == 3)
+            points.push_back({x, z});
+    }
+    return points;
+}
+
+// Builds the plan of the city the game loaded, unless it is the one built last.
+void BuildPlanOfCity(int32_t city) {
+    if (CurrentCityStyle == &CityStyles[city]) return;
+    CurrentCityStyle = &CityStyles[city];
+    BuildCityPlanOfStyle();
 }
 
 bool LogHasRefusal(const std::string& log) {
@@ -55,7 +90,13 @@ protected:
     void SetUp() override {
         MissionTest::SetUp();
         ASSERT_EQ(RunDataKit(), 0);
-        BuildCityPlan(CITY_DEFAULT_SEED);
+        CurrentCityStyle = &CityStyles[0];
+        BuildCityPlanOfStyle();
+    }
+    void TearDown() override {
+        CurrentCityStyle = &CityStyles[0];
+        BuildCityPlanOfStyle();
+        MissionTest::TearDown();
     }
 };
 
@@ -65,7 +106,7 @@ TEST_F(CatalogueTest, EveryMissionTheGameNamesStartsOnARoadOfItsLevel) {
     EXPECT_FALSE(ladder.empty());
     numbers.insert(ladder.begin(), ladder.end());
     std::set<std::string> missingLevels;
-    int miamiStarts = 0;
+    int placedStarts[CITY_STYLE_COUNT] = {};
     for (int32_t mission : numbers) {
         SCOPED_TRACE("mission " + std::to_string(mission));
         ResetGame();
@@ -94,13 +135,19 @@ TEST_F(CatalogueTest, EveryMissionTheGameNamesStartsOnARoadOfItsLevel) {
             missingLevels.insert(level);
             continue;
         }
-        ASSERT_EQ(CurrentCity, 0) << level << ": only Miami's level is checked against its plan";
-        EXPECT_TRUE(IsOnMiamiRoad(MissionState.StartPosition[0], MissionState.StartPosition[2]))
-            << MissionState.StartPosition[0] << ", " << MissionState.StartPosition[2];
-        miamiStarts++;
+        ASSERT_GE(CurrentCity, 0);
+        ASSERT_LT(CurrentCity, CITY_STYLE_COUNT);
+        EXPECT_EQ(level, CityStyles[CurrentCity].level) << "the game's city is the level's";
+        BuildPlanOfCity(CurrentCity);
+        EXPECT_TRUE(IsOnRoad(MissionState.StartPosition[0], MissionState.StartPosition[2]))
+            << level << ": " << MissionState.StartPosition[0] << ", " << MissionState.StartPosition[2];
+        for (const auto& [x, z] : ReadTargetPoints(ReadBytes(path)))
+            EXPECT_TRUE(IsOnOrBesideRoad(x, z)) << level << ": target at " << x << ", " << z;
+        placedStarts[CurrentCity]++;
         FreeMissionScript();
     }
-    EXPECT_GE(miamiStarts, 20);
+    // Every city of the career has its driving games, jobs and motel drive placed.
+    for (int city = 0; city < 4; city++) EXPECT_GE(placedStarts[city], 13) << CityStyles[city].level;
     EXPECT_EQ(missingLevels.count("MIAMI_01.LEV"), 0u);
     // The other cities' levels come with the city builds; until then their missions are only
     // compiled here.

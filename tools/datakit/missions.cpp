@@ -152,14 +152,7 @@ std::string ExpandMissionScript(const char* text) {
     return script;
 }
 
-// A trail of cones up a lane, in the data directory's root where LOADTRAIL looks: every 1500 units from z0 to z1 at x, on the ground, then the end
-// marker.
-struct KIT_TRAIL {
-    const char* name;
-    int32_t x, z0, z1;
-};
-
-static const KIT_TRAIL KitTrails[] = {
+const KIT_TRAIL KitTrails[KIT_TRAIL_COUNT] = {
     {"TRAIL59.DAT", -10500, -4500, 34500},
     {"TRAIL91.DAT", 24000, -4500, 52500},
 };
@@ -168,19 +161,25 @@ static void AppendWord(std::string* bytes, int32_t value) {
     for (int i = 0; i < 4; i++) bytes->push_back(char(uint32_t(value) >> (8 * i) & 0xff));
 }
 
+std::string EncodeTrail(const KIT_TRAIL& trail) {
+    std::string bytes;
+    for (int32_t z = trail.z0; z <= trail.z1; z += CITY_ROAD_CELL_SIZE) {
+        AppendWord(&bytes, trail.x);
+        AppendWord(&bytes, -int32_t(CityGroundHeightAt(float(trail.x), float(z))));
+        AppendWord(&bytes, z);
+    }
+    AppendWord(&bytes, 0x7fffffff);
+    return bytes;
+}
+
+static int SaveText(const std::filesystem::path& path, const std::string& bytes) {
+    return SaveFile(path.string().c_str(), bytes.data(), int32_t(bytes.size()));
+}
+
 static int WriteTrails(const std::filesystem::path& outDir) {
     BuildCityPlan(CITY_DEFAULT_SEED);
-    for (const KIT_TRAIL& trail : KitTrails) {
-        std::string bytes;
-        for (int32_t z = trail.z0; z <= trail.z1; z += CITY_ROAD_CELL_SIZE) {
-            AppendWord(&bytes, trail.x);
-            AppendWord(&bytes, -int32_t(CityGroundHeightAt(float(trail.x), float(z))));
-            AppendWord(&bytes, z);
-        }
-        AppendWord(&bytes, 0x7fffffff);
-        const std::string path = (outDir / trail.name).string();
-        if (!SaveFile(path.c_str(), bytes.data(), int32_t(bytes.size()))) return 0;
-    }
+    for (const KIT_TRAIL& trail : KitTrails)
+        if (!SaveText(outDir / trail.name, EncodeTrail(trail))) return 0;
     return 1;
 }
 
@@ -198,6 +197,8 @@ int WriteMissionScripts(const char* outDir) {
         const std::string path = (directory / ("Mission" + std::to_string(career.number) + ".dms")).string();
         const std::string script = ExpandMissionScript(career.text.c_str());
         if (!SaveFile(path.c_str(), script.data(), int32_t(script.size()))) return 0;
+        if (!career.trailName.empty() && !SaveText(std::filesystem::path(outDir) / career.trailName, career.trailBytes))
+            return 0;
     }
     return WriteTrails(outDir);
 }

@@ -25,6 +25,17 @@ constexpr int32_t KIT_FREE_DRIVE_MISSION = 46;
 // The secret options' mission.
 constexpr int32_t KIT_SECRET_MISSION = 261;
 
+// A trail of cones up a lane, in the data directory's root where LOADTRAIL looks: every 1500
+// units from z0 to z1 at x, on the ground, then the end marker.
+struct KIT_TRAIL {
+    const char* name;
+    int32_t x, z0, z1;
+};
+constexpr int KIT_TRAIL_COUNT = 2;
+extern const KIT_TRAIL KitTrails[KIT_TRAIL_COUNT];
+// The trail file's bytes, on the ground of the plan built last.
+std::string EncodeTrail(const KIT_TRAIL& trail);
+
 // A script with the level's numbers put in for its "@NAME@" tokens.
 std::string ExpandMissionScript(const char* text);
 

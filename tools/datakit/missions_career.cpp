@@ -1,10 +1,11 @@
 // The career's own jobs, the motel's free drives and the driving games of the other cities.
-// The other cities play Miami's designs on their own levels: the same avenues, numbers and
-// texts, with the level and its event script swapped in.
+// The other cities play Miami's designs on their own levels: the same numbers and texts, with
+// the level and its event script swapped in and every point placed on the city's own roads.
 #include "datakit/missions_career.h"
 
 #include <string>
 
+#include "datakit/mission_placing.h"
 #include "datakit/missions_miami.h"
 
 // ---- Miami's career jobs (the ladder's first city) -----------------------------------------
@@ -293,54 +294,6 @@ static const char MotelDrive[] =
     "SET FELONYBAR \"Felony\"\n"
     "SET MAX_COPS 2\n";
 
-// ---- Training and its demonstrations on the training level -------------------------------
-// The lessons are shown first (the demo missions play the instructor's replay), then the
-// player tries them: 200 the garage, 250 the desert; 251 and 252 are the desert's further
-// demonstrations. The training level's own roads are the level's; its start is its centre.
-
-static const char GarageLesson[] =
-    "// Training, the garage: follow the instructor's ghost car round the cones; the ribbon it\n"
-    "// leaves fades behind it, and straying from it is counted.\n"
-    "LOADMAP \"TRAIN.LEV\"\n"
-    "EVENTSCRIPT \"LEVEL5.DES\"\n"
-    "TRAINING\n"
-    "TRAININGMODE 1\n"
-    "PLAYERCARTYPE 0\n"
-    "SETPLAYERPOSITION 0 0\n"
-    "SETPLAYERYROTATION 0\n"
-    "SET DEMOSCRIPT 200\n"
-    "SET TRYITSCRIPT 200\n"
-    "SET NEXTSCRIPT 250\n"
-    "SET GHOSTCARTYPE 1\n"
-    "SET MAX_COPS 0\n"
-    "COPS_OFF\n"
-    "TIMEPLAYER\n"
-    "INFORMPLAYER 4 \"Follow the ghost car.\"\n"
-    "WAIT 40\n"
-    "MISSIONEND\n";
-
-static const char DesertLesson[] =
-    "// Training, the desert: a ghost lap to beat. The first lap records the ghost, the second\n"
-    "// races it.\n"
-    "LOADMAP \"TRAIN.LEV\"\n"
-    "EVENTSCRIPT \"LEVEL5.DES\"\n"
-    "TRAINING\n"
-    "TRAININGMODE 2\n"
-    "PLAYERCARTYPE 0\n"
-    "SETPLAYERPOSITION 0 0\n"
-    "SETPLAYERYROTATION 0\n"
-    "SET DEMOSCRIPT 250\n"
-    "SET TRYITSCRIPT 250\n"
-    "SET NEXTSCRIPT @NEXT@\n"
-    "SET MAX_COPS 0\n"
-    "COPS_OFF\n"
-    "TIMEPLAYER\n"
-    "STARTGHOSTLAP\n"
-    "WAIT 30\n"
-    "ENDGHOSTLAP\n"
-    "UPDATEBESTLAP\n"
-    "MISSIONEND\n";
-
 // ---- The cities ------------------------------------------------------------------------------
 
 struct KIT_CITY {
@@ -389,16 +342,6 @@ static const CITY_SCRIPT CityScripts[] = {
     {249, 3, MotelDrive},
 };
 
-struct TRAINING_SCRIPT {
-    int32_t number;
-    const char* text;
-    const char* next;
-};
-
-static const TRAINING_SCRIPT TrainingScripts[] = {
-    {200, GarageLesson, ""}, {250, DesertLesson, "251"}, {251, DesertLesson, "252"}, {252, DesertLesson, "-1"},
-};
-
 static void ReplaceAll(std::string* script, const std::string& token, const std::string& text) {
     for (size_t at = script->find(token); at != std::string::npos; at = script->find(token, at + text.size()))
         script->replace(at, token.size(), text);
@@ -417,21 +360,27 @@ static const char* FindMiamiScript(int32_t number) {
     return nullptr;
 }
 
+// Miami's scripts as they are; the other cities' placed on their plans, one city at a time.
+static void PlaceCityScripts(std::vector<CAREER_SCRIPT>* scripts) {
+    for (int city = 1; city < 4; city++) {
+        BeginMissionPlacing(city);
+        for (CAREER_SCRIPT& script : *scripts)
+            if (script.city == city) script.text = PlaceMissionScript(script.text, script.number, &script.trailName, &script.trailBytes);
+    }
+    EndMissionPlacing();
+}
+
 std::vector<CAREER_SCRIPT> BuildCareerScripts() {
     std::vector<CAREER_SCRIPT> scripts;
     for (const CITY_SCRIPT& script : CityScripts)
-        scripts.push_back({script.number, script.city, PutCityIn(script.text, KitCities[script.city])});
-    for (const TRAINING_SCRIPT& training : TrainingScripts) {
-        std::string script = training.text;
-        ReplaceAll(&script, "@NEXT@", training.next);
-        scripts.push_back({training.number, 5, script});
-    }
+        scripts.push_back({script.number, script.city, PutCityIn(script.text, KitCities[script.city]), "", ""});
     for (const CITY_GAME& game : CityGames) {
         std::string script = ExpandMissionScript(FindMiamiScript(game.miami));
         ReplaceAll(&script, "\"MIAMI_01.LEV\"", std::string("\"") + KitCities[game.city].level + "\"");
         ReplaceAll(&script, "\"MIAMI_01.DES\"", std::string("\"") + KitCities[game.city].events + "\"");
         ReplaceAll(&script, ", Miami", std::string(", ") + KitCities[game.city].name);
-        scripts.push_back({game.number, game.city, script});
+        scripts.push_back({game.number, game.city, script, "", ""});
     }
+    PlaceCityScripts(&scripts);
     return scripts;
 }

@@ -18,6 +18,7 @@ struct CAREER_SCRIPT {
     int32_t number;
     int city;  // 0 Miami ... 3 New York, 5 the training level
     std::string text;
+    std::string trailName, trailBytes;  // the trail file a placed game loads, or empty
 };
 
 std::vector<CAREER_SCRIPT> BuildCareerScripts();

@@ -614,21 +614,6 @@ int WriteTapes(const std::filesystem::path& out) {
     return 1;
 }
 
-// The free drive the motel starts in each city (Miami's; the others follow their levels).
-const char MotelFreeDrive[] =
-    "// Free drive from the motel in Miami: no objective, and the police about.\n"
-    "LOADMAP \"MIAMI_01.LEV\"\n"
-    "PLAYERCARTYPE 0\n"
-    "SETPLAYERPOSITION -10500 -7500\n"
-    "SETPLAYERYROTATION 0\n"
-    "EVENTSCRIPT \"MIAMI_01.DES\"\n"
-    "SET MAX_COPS 2\n";
-
-int WriteMotelFreeDrives(const std::filesystem::path& out) {
-    const std::filesystem::path path = out / "Scripts" / "Missions" / "Mission246.dms";
-    return WriteText(path, MotelFreeDrive);
-}
-
 }  // namespace
 
 int WriteMotelData(const char* outDir) {
@@ -638,5 +623,5 @@ int WriteMotelData(const char* outDir) {
     BuildCityModels();
     return WriteLevelFile(BuildMotelLevel(), (out / "Levels" / "flat.lev").string().c_str()) &&
            WriteBytesFile((out / "Levels" / "FLAT.D3D").string().c_str(), EncodeMotelPagePalettes()) &&
-           WriteFlights(out) && WriteTapes(out) && WriteMotelFreeDrives(out);
+           WriteFlights(out) && WriteTapes(out);
 }

@@ -1,7 +1,7 @@
 // The motel a career waits in: the room as a small level ("Levels\flat.lev") with its page
 // palettes, the camera's ring and close-ups for each city ("SCRIPTS\FLYBY\FLAT%d.FBD"), the car
-// offers' car park and flights ("CARSEL%d.FBD"), the answering machine's messages, and the
-// free drives the motel starts.
+// offers' car park and flights ("CARSEL%d.FBD") and the answering machine's messages. The free
+// drives the motel starts (246-249) are among the mission scripts.
 #pragma once
 
 #include <string>
