@@ -50,6 +50,17 @@ bool IsRoadCell(int column, int row) {
 // A start must be on a lane or in a junction of the plan built last.
 bool IsOnRoad(int32_t x, int32_t z) { return IsRoadCell(CityColumnAt(x), CityRowAt(z)); }
 
+// A start in a lane along z faces the way the lane runs: heading 0 toward +z, 2048 toward -z.
+bool FacesAlongItsLane(int32_t x, int32_t z, int32_t heading) {
+    const int column = CityColumnAt(x), row = CityRowAt(z);
+    const CITY_CELL& cell = CityPlan.cells[row][column];
+    if (cell.ground != CITY_GROUND_LANE || (heading & 4095) % 2048 != 0) return true;
+    const CITY_ROAD& road = CityPlan.roads[cell.road];
+    if (road.axis != 0) return false;
+    const bool towardPlusZ = (road.laneBits >> (column - road.col0) & 1) != 0;
+    return (heading & 4095) == 0 ? towardPlusZ : !towardPlusZ;
+}
+
 // A target may stand on the pavement beside the road it is reached from.
 bool IsOnOrBesideRoad(int32_t x, int32_t z) {
     const int column = CityColumnAt(x), row = CityRowAt(z);
@@ -141,6 +152,11 @@ TEST_F(CatalogueTest, EveryMissionTheGameNamesStartsOnARoadOfItsLevel) {
         BuildPlanOfCity(CurrentCity);
         EXPECT_TRUE(IsOnRoad(MissionState.StartPosition[0], MissionState.StartPosition[2]))
             << level << ": " << MissionState.StartPosition[0] << ", " << MissionState.StartPosition[2];
+        if (IsOnRoad(MissionState.StartPosition[0], MissionState.StartPosition[2])) {
+            EXPECT_TRUE(FacesAlongItsLane(MissionState.StartPosition[0], MissionState.StartPosition[2],
+                                          MissionState.StartHeading))
+                << level << ": heading " << MissionState.StartHeading;
+        }
         for (const auto& [x, z] : ReadTargetPoints(ReadBytes(path)))
             EXPECT_TRUE(IsOnOrBesideRoad(x, z)) << level << ": target at " << x << ", " << z;
         placedStarts[CurrentCity]++;
