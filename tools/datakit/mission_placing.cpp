@@ -58,11 +58,17 @@ bool WasMiamiJunction(int32_t x, int32_t z) {
     return CityCellOnGrid(column, row) && MiamiGround[row][column] == CITY_GROUND_JUNCTION;
 }
 
-// Where a Miami point of a game on the given avenue lies in the city.
-void PlacePoint(int32_t* x, int32_t* z, int avenue, SNAP_KIND kind) {
+// How far a script's points move: as far as its start does, so that a course laid round the
+// start (the lap games') stays round it.
+struct SHIFT {
+    int32_t x, z;
+};
+
+// Where a Miami point of a script lies in the city.
+void PlacePoint(int32_t* x, int32_t* z, const SHIFT& shift, SNAP_KIND kind) {
     if (kind == SNAP_ROAD && WasMiamiJunction(*x, *z)) kind = SNAP_JUNCTION;
-    *x += StartShiftX[avenue];
-    *z += StartShiftZ[avenue];
+    *x += shift.x;
+    *z += shift.z;
     SnapPoint(x, z, kind);
 }
 
@@ -98,7 +104,7 @@ bool ReadNumbers(const std::string& rest, bool* commas, std::vector<long>* numbe
     }
 }
 
-std::string PlaceLine(const std::string& line, int avenue) {
+std::string PlaceLine(const std::string& line, const SHIFT& shift) {
     const size_t space = line.find(' ');
     const POINT_COMMAND* command = FindPointCommand(line.substr(0, space));
     if (!command || space == std::string::npos) return line;
@@ -109,7 +115,7 @@ std::string PlaceLine(const std::string& line, int avenue) {
     for (int i = 0, at = command->firstX; i < command->count && at + command->zOffset < int(numbers.size());
          i++, at += command->step) {
         int32_t x = int32_t(numbers[at]), z = int32_t(numbers[at + command->zOffset]);
-        PlacePoint(&x, &z, avenue, kind);
+        PlacePoint(&x, &z, shift, kind);
         numbers[at] = x, numbers[at + command->zOffset] = z;
     }
     std::string placed = line.substr(0, space);
@@ -118,22 +124,24 @@ std::string PlaceLine(const std::string& line, int avenue) {
     return placed;
 }
 
-// The game's avenue: the second when it starts on Miami's second avenue.
-int FindAvenue(const std::string& script) {
-    int x = 0, z = 0;
+// The script's start moved with its avenue (the second when it starts on Miami's second
+// avenue) onto the nearest lane running north, and the shift that takes it there.
+SHIFT FindScriptShift(const std::string& script) {
+    int x = MIAMI_FIRST_X, z = MIAMI_START_Z;
     const size_t at = script.find("SETPLAYERPOSITION ");
-    return at != std::string::npos && std::sscanf(script.c_str() + at, "SETPLAYERPOSITION %d %d", &x, &z) == 2 &&
-                   x == MIAMI_SECOND_X
-               ? 1
-               : 0;
+    if (at != std::string::npos && std::sscanf(script.c_str() + at, "SETPLAYERPOSITION %d %d", &x, &z) != 2)
+        x = MIAMI_FIRST_X, z = MIAMI_START_Z;
+    const int avenue = x == MIAMI_SECOND_X ? 1 : 0;
+    int32_t placedX = x + StartShiftX[avenue], placedZ = z + StartShiftZ[avenue];
+    SnapPoint(&placedX, &placedZ, SNAP_NORTH_LANE);
+    return {placedX - x, placedZ - z};
 }
 
-std::string PlaceTrail(const std::string& line, int avenue, int mission, std::string* name, std::string* bytes) {
+std::string PlaceTrail(const std::string& line, const SHIFT& shift, int mission, std::string* name, std::string* bytes) {
     for (const KIT_TRAIL& trail : KitTrails) {
         if (line.find(trail.name) == std::string::npos) continue;
         // The cones keep their line up the avenue: the start lane's column, the same distances.
-        const KIT_TRAIL placed = {nullptr, trail.x + StartShiftX[avenue], trail.z0 + StartShiftZ[avenue],
-                                  trail.z1 + StartShiftZ[avenue]};
+        const KIT_TRAIL placed = {nullptr, trail.x + shift.x, trail.z0 + shift.z, trail.z1 + shift.z};
         *name = "TRAIL" + std::to_string(mission) + ".DAT";
         *bytes = EncodeTrail(placed);
         return "LOADTRAIL \"" + *name + "\"";
@@ -163,12 +171,12 @@ std::string PlaceMissionScript(const std::string& script, int mission, std::stri
                                std::string* trailBytes) {
     trailName->clear();
     trailBytes->clear();
-    const int avenue = FindAvenue(script);
+    const SHIFT shift = FindScriptShift(script);
     std::istringstream lines(script);
     std::string placed;
     for (std::string line; std::getline(lines, line);) {
-        if (line.rfind("LOADTRAIL ", 0) == 0) placed += PlaceTrail(line, avenue, mission, trailName, trailBytes);
-        else placed += PlaceLine(line, avenue);
+        if (line.rfind("LOADTRAIL ", 0) == 0) placed += PlaceTrail(line, shift, mission, trailName, trailBytes);
+        else placed += PlaceLine(line, shift);
         placed += '\n';
     }
     return placed;

@@ -1,9 +1,10 @@
-// Placing Miami's mission designs in another city. Every point a script names moves by the
-// distance between Miami's start and the city's own start lane, and then, where it does not
-// land on a road of the city's plan, onto the nearest one: a start onto a lane running the way
-// the car faces, a corner that was a junction in Miami onto a junction, anything else onto a
-// lane or a junction. Points up the start avenue keep their driving distance, because a street
-// runs straight across the whole city.
+// Placing Miami's mission designs in another city. A script's start moves by the distance
+// between Miami's start lane on its avenue and the city's (the free-drive start for the first
+// avenue, the nearest north-running lane as far east for the second), onto the nearest lane
+// running north; every other point moves as far as the start did and, where it does not land
+// on a road of the city's plan, onto the nearest one: a corner that was a junction in Miami onto
+// a junction, anything else onto a lane or a junction. Points up the start avenue keep their
+// driving distance, because a street runs straight across the whole city.
 #pragma once
 
 #include <string>
