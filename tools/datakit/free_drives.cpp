@@ -37,6 +37,8 @@ std::string FreeDriveScript(int mission) {
                   "SETPLAYERYROTATION %d\n"
                   "EVENTSCRIPT \"%s\"\n"
                   "%s"
+                  "DAMAGEBARID 26\n"
+                  "FELONYBARID 27\n"
                   "SET MAX_COPS 2\n",
                   CityNames[city], second ? ", the second drive" : "", CityStyles[city].level, int(start.x), int(start.z),
                   int(start.heading), CityStyles[city].events, second ? SecondVariantWeather[city] : "");

@@ -87,6 +87,8 @@ static const char FreeDrive[] =
     "SETPLAYERPOSITION -10500 -7500\n"
     "SETPLAYERYROTATION 0\n"
     "EVENTSCRIPT \"MIAMI_01.DES\"\n"
+    "DAMAGEBARID 26\n"
+    "FELONYBARID 27\n"
     "SET MAX_COPS 2\n";
 
 // The secret mission: the free drive turned upside down. The weather is whatever the day
