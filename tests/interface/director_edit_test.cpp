@@ -142,7 +142,9 @@ TEST_F(DirectorEditTest, FarAndSqueezedCamerasAreMendedAndAddedAtTheirFrames) {
         EXPECT_EQ(added->type, c.type2);
         EXPECT_EQ(added->yawOffset, c.yawOffset);
         EXPECT_EQ(added->targetCar, 0);
-        if (c.distance) EXPECT_EQ(added->distance, c.distance);
+        if (c.distance) {
+            EXPECT_EQ(added->distance, c.distance);
+        }
     }
 }
 
@@ -355,7 +357,9 @@ TEST_F(DirectorEditTest, EachModeSetsThePauseInputIconsAndTextAndHandsOverAtTheR
         SetDirectorMode(MODE_MENU_SETTLED, 7, 0);
         SetDirectorMode(e.mode, 0, 0);
         EXPECT_EQ(DirectorWord(DIRECTOR_MODE_WORD), e.then);
-        if (e.selected >= 0) EXPECT_EQ(GetSelectedIcon(), e.selected);
+        if (e.selected >= 0) {
+            EXPECT_EQ(GetSelectedIcon(), e.selected);
+        }
         EXPECT_EQ(PauseRequest, e.pause);
     }
     SetDirectorMode(MODE_MENU_SETTLED, 7, 0);
