@@ -156,7 +156,7 @@ static void DrawFadeBars() {
     FillFrameRect(0, MENU_BAND_BOTTOM - height, FRAME_BUFFER_WIDTH, height + 1);
 }
 
-static void WaitWhileInactive() {
+void WaitWhileInactive() {
     while (!AppActive && FrontEndWindowOpen()) {
         ProcessWindowMessages();
         Sleep(INACTIVE_WAIT_MS);

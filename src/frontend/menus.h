@@ -55,6 +55,8 @@ extern std::atomic<int32_t> IdleSeconds;
 void InitMenu(MENU_ITEM* items, int start);
 int UpdateMenu(MENU_ITEM* items, int* current);
 void DrawMenuFrame();
+// Pumps messages while the application is inactive and its window open.
+void WaitWhileInactive();
 void SetMenuScreen(MENU_STATIC* statics, MENU_TEXT* texts);
 void FadeOutMenu();
 void PlayMenuSample0();

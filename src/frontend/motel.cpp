@@ -51,7 +51,6 @@ constexpr float LIGHT_STEP = 1.0f / 60.0f;
 constexpr int CAPTION_X = 320, CAPTION_Y = 430;
 constexpr TEXT_RGB CAPTION_COLOUR = {255, 255, 128};
 constexpr int ARROW_LEFT_X = 30, ARROW_RIGHT_X = 580, ARROW_Y = 420;
-constexpr DWORD INACTIVE_WAIT_MS = 20;
 
 // The captions of the hot spots, and the close-up each spot's action is taken at.
 constexpr int SpotCaptions[MOTEL_SPOTS] = {147, 143, 144, 145, 146};
@@ -65,13 +64,6 @@ ROOM_OPTION* Room;
 const TEXTURE_DETAIL *LeftArrow, *RightArrow;
 int ArrowGrey, ArrowStep = 8;
 MENU_TEXT HubTexts[2];
-
-void WaitWhileInactive() {
-    while (!AppActive && IsWindow(MainWindow)) {
-        ProcessWindowMessages();
-        Sleep(INACTIVE_WAIT_MS);
-    }
-}
 
 void ApplyMotelLight() {
     AmbientLight = MotelLight;

@@ -225,7 +225,8 @@ POINT3 WallPoint(float angle, float inset) {
 struct PLACED_MESH {
     CITY_MESH mesh;
     POINT3 at;
-    int16_t rotation;  // 4096 a turn
+    int16_t rotation;    // 4096 a turn
+    uint16_t model = 0;  // its number in the level, once the models are gathered
 };
 
 int16_t RotationFacingMiddle(float angle) { return int16_t(int(std::lround(angle / 6.2831853f * 4096.0f)) & 0xfff); }
@@ -352,7 +353,7 @@ MOTEL_MODELS BuildMotelModels() {
     for (PLACED_MESH& p : RoomFurniture()) models.placed.push_back(std::move(p));
     if (car >= 0)
         for (PLACED_MESH& p : ParkedOffers(CityModels[size_t(car)])) models.placed.push_back(std::move(p));
-    for (const PLACED_MESH& p : models.placed) AddModel(models, p.mesh);
+    for (PLACED_MESH& p : models.placed) p.model = AddModel(models, p.mesh);
     return models;
 }
 
@@ -367,10 +368,7 @@ LUMP_BYTES EncodeMotelMap(const MOTEL_MODELS& models) {
         const int cx = std::clamp(int((p.at[0] + half) / CITY_MAP_CELL_SIZE), 0, MOTEL_MAP_CELLS - 1);
         const int cz = std::clamp(int((p.at[2] + half) / CITY_MAP_CELL_SIZE), 0, MOTEL_MAP_CELLS - 1);
         const uint16_t object = uint16_t(region.objects.size());
-        uint16_t model = 0;
-        for (size_t i = 0; i < models.meshes.size(); i++)
-            if (models.meshes[i].name == p.mesh.name) model = uint16_t(i);
-        region.objects.push_back({model, false, p.at[0], p.at[1], p.at[2], p.rotation});
+        region.objects.push_back({p.model, false, p.at[0], p.at[1], p.at[2], p.rotation});
         const size_t cell = size_t(cz * MOTEL_MAP_CELLS + cx);
         region.links.push_back({object, region.firstLinks[cell]});
         region.firstLinks[cell] = uint16_t(region.links.size() - 1);
