@@ -7,6 +7,7 @@
 #include "datakit/city_furniture.h"
 #include "datakit/city_pedestrians.h"
 #include "datakit/city_street_objects.h"
+#include "datakit/popup_models.h"
 
 #include <algorithm>
 #include <cmath>
@@ -338,6 +339,7 @@ void BuildCityModels() {
     AddPedestrianModels(CityModels);
     AddStreetObjectModels(CityModels);
     AddFurnitureModels(CityModels);
+    AddPopupModels(CityModels);
 }
 
 int FindCityModel(const char* name) {
