@@ -14,6 +14,7 @@
 #include "datakit/city_meshes.h"
 #include "datakit/city_plan.h"
 #include "datakit/city_textures.h"
+#include "datakit/popup_models.h"
 #include "vehicles/car_model_names.h"
 #include "world/models.h"
 
@@ -75,7 +76,7 @@ TEST_F(CityAssetsTest, NamesTheGameLooksUpExistOnce) {
 TEST_F(CityAssetsTest, CarsFitTheCarBuffersAndTheirDamagedTwins) {
     for (size_t i = CITY_MODEL_CARS; i < CityModels.size(); i++) {
         const CITY_MESH& m = CityModels[i];
-        if (m.name.rfind("BLD", 0) == 0) continue;
+        if (m.name.rfind("BLD", 0) == 0 || IsPopupModelName(m.name.c_str())) continue;  // never a car
         EXPECT_LE(m.vertices.size(), 260u) << m.name;
         EXPECT_LE(m.polygons.size(), 368u) << m.name;
         size_t bytes = 0;

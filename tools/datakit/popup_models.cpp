@@ -216,6 +216,12 @@ CITY_MESH BuildPopupMesh(const POPUP_WORD& word) {
     return mesh;
 }
 
+int IsPopupModelName(const char* name) {
+    for (int i = 0; i < POPUP_WORD_COUNT; i++)
+        if (std::strcmp(PopupWords[i].model, name) == 0) return 1;
+    return 0;
+}
+
 void AddPopupModels(std::vector<CITY_MESH>& models) {
     for (int i = 0; i < POPUP_WORD_COUNT; i++) models.push_back(BuildPopupMesh(PopupWords[i]));
 }

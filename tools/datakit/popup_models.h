@@ -19,5 +19,7 @@ extern const int POPUP_WORD_COUNT;
 // One word as extruded block letters, centred on the origin and facing -z (the camera looks
 // along +z at it). Every polygon is a translucent lit gouraud quad; the game colours them.
 CITY_MESH BuildPopupMesh(const POPUP_WORD& word);
+// 1 when the name is one of the pop-up logos'.
+int IsPopupModelName(const char* name);
 // Appends every pop-up model.
 void AddPopupModels(std::vector<CITY_MESH>& models);
