@@ -25,7 +25,7 @@ constexpr MODEL** PopupModels[POPUP_KIND_COUNT] = {&ThreeLogoModel, &TwoLogoMode
 constexpr uint8_t POLY_TRANSLUCENT_LIT_TRIANGLE = 50;
 constexpr uint8_t POLY_TRANSLUCENT_LIT_QUAD = 51;
 constexpr int32_t MARKER_SPIN_STEP = 30;
-// FINISHED is dark from here on; its distance t x t must not be formed for the long tail.
+// FINISHED is dark from here on.
 constexpr int32_t FINISHED_DARK_AFTER = 93;
 
 struct POPUP_POSE {
@@ -38,8 +38,7 @@ static int32_t LogoGrey(int32_t t) {
     if (t <= 4) return 50 * t;
     if (t <= 20) return 255;
     // Past t = 30 the fade would wrap round to bright again; the logo stays dark instead.
-    const int32_t v = 755 - 25 * t;
-    return v > 0 ? v : 0;
+    return t <= 30 ? 755 - 25 * t : 0;
 }
 
 static int32_t FinishedGrey(int32_t t) {
@@ -52,6 +51,9 @@ static int32_t FinishedGrey(int32_t t) {
 int32_t PopupGrey(int kind, int32_t t) { return kind == POPUP_FINISHED ? FinishedGrey(t) : LogoGrey(t); }
 
 static POPUP_POSE PopupPose(int kind, int32_t t) {
+    // A dark logo is not drawn, so nothing is worked out from a long-running count, whose
+    // products would overflow.
+    if (PopupGrey(kind, t) == 0) return {0.0f, 0, 0};
     if (kind != POPUP_FINISHED)
         return {t <= 29 ? float(1000 - 16 * t) : 520.0f, LogoGrey(t), (64 * t - 1024) & ANGLE_MASK};
     const int32_t square = t * t;

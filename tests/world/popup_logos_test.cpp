@@ -3,6 +3,7 @@
 // finds each language's own, and they draw through the Glide library as the words they are.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdint>
 #include <cstring>
 #include <set>
@@ -231,6 +232,25 @@ TEST_F(PopupLogoPicture, EachLanguagesWordsDrawFaceOnInsideTheScreen) {
     // GO, LOS, VAMOS and VIA: English, French and US English share theirs.
     EXPECT_EQ(goBands.size(), 4u);
     EXPECT_TRUE(MatchesPicture("popup_logos_by_language", sheet));
+}
+
+// A finished race keeps its logo's count running as long as the level lasts: long after the
+// line, and at any count a level can reach, FINISHED and the other logos stay dark.
+TEST_F(PopupLogoPicture, LogosStayDarkHoweverLongTheirCountRuns) {
+    ASSERT_EQ(RunDataKit(), 0);
+    LoadLevelModels("MIAMI_01.LEV");
+    LanguageIndex = 0;
+    InitCheckpointLogos();
+    auto countLit = [](int kind, int32_t t) {
+        ClearScreen();
+        DrawPopupModel(kind, t);
+        int lit = 0;
+        for (uint16_t p : Frame().pixels) lit += p != 0;
+        return lit;
+    };
+    EXPECT_GT(countLit(POPUP_FINISHED, 60), 0) << "still fading, far off and tipped over";
+    for (int kind = 0; kind < POPUP_KIND_COUNT; kind++)
+        for (int32_t t : {94, 46341, 90000000, INT32_MAX}) EXPECT_EQ(countLit(kind, t), 0) << "kind " << kind << " at " << t;
 }
 
 }  // namespace
