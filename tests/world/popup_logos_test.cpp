@@ -152,9 +152,9 @@ protected:
         CameraAngles = {0, 0, 0};
         UpdateCameraMatrix();
         SetupViewFrustum();
-        // Light along the view: the faces toward the camera are lit full, the walls ambient.
-        LightDirection = {0.0f, 0.0f, 1.0f, 0};
-        AmbientLight = 0.4f;
+        // The kit's day light, falling straight down.
+        LightDirection = {0.0f, -1.0f, 0.0f, 0};
+        AmbientLight = 0.5f;
         ClearDynamicLights();
         MirrorPass = 0;
     }

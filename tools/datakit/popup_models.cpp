@@ -10,6 +10,7 @@
 #include <tuple>
 
 #include "Engine/3dfx/model.h"
+#include "datakit/map_lumps.h"
 
 namespace {
 
@@ -212,6 +213,11 @@ CITY_MESH BuildPopupMesh(const POPUP_WORD& word) {
     WORD_BUILDER builder{mesh, cell, -0.5f * cell * float(blocks.columns),
                          -cell * (float(ACCENT_ROWS) + 0.5f * float(GLYPH_ROWS)), 0.5f * cell, {}};
     AddWordFaces(builder, blocks);
+    // The front and back take the normal of a face turned to the level's light, which falls
+    // straight down on the upright logo, so the words face on are lit full by day and still
+    // read by night; the walls shade as the logo turns.
+    const MAP_HEADER level = MakeMapHeader(1, 1, 1);
+    for (auto& normal : mesh.normals) normal = {level.light[0], level.light[1], level.light[2]};
     AddWordWalls(builder, blocks);
     return mesh;
 }
