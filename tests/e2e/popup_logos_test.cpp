@@ -98,7 +98,8 @@ class PopupRaceTest : public testing::TestWithParam<int> {};
 
 TEST_P(PopupRaceTest, TheRaceCountsDownAndShowsGoCheckpointAndFinished) {
     const int language = GetParam();
-    if (SANITIZED && language != 2) GTEST_SKIP() << "the sanitizer build runs the German race only";
+    // The world tests draw the same logos of the kit's levels through the sanitized drawer.
+    if (SANITIZED) GTEST_SKIP() << "a race of the sanitized program takes two minutes";
     TestDirectory dir;
     const RACE_RUN run = RunRace(LanguageCodes[language]);
     EXPECT_EQ(run.log.find("FAILED"), std::string::npos) << run.log;
