@@ -1,6 +1,6 @@
 // The race pop-ups in the real program: the career's street race (its script put in place of
 // the driving games' first Miami checkpoint run, so the menus reach it in a few seconds) counts
-// down 3-2-1, shows GO, CHECKPOINT at its first gate and FINISHED at the line. The logos are
+// down 3-2-1, shows GO, CHECKPOINT at its second gate and FINISHED at the line. The logos are
 // chosen by the game's language index, which start-up sets to French whatever words the text
 // files hold; a run in another language puts that language's files in place of the French ones.
 #include <gtest/gtest.h>
