@@ -170,7 +170,8 @@ void ClearTrafficSlotCounter(int32_t car);
 void ScanSpawnCells();
 int SpawnRandomTrafficCar();
 int SpawnTrafficCar(int32_t slot, int32_t road, int32_t choice, int32_t x, int32_t z);
-// Bit n: the spawner gave a car class n this game (InitTraffic clears it); the log line lists them.
+// Bit n: the spawner gave a car class n this game (InitTraffic clears it); the end of the game
+// lists them in the log and clears them.
 extern uint32_t TrafficClassesSpawned;
 void LogTrafficClassesSpawned();
 void TopUpTraffic();

@@ -346,6 +346,7 @@ void LogTrafficClassesSpawned() {
         if (TrafficClassesSpawned >> carClass & 1)
             std::snprintf(line + std::strlen(line), sizeof line - std::strlen(line), " %d", carClass);
     WriteDebugLog(line);
+    TrafficClassesSpawned = 0;  // a game that spawns none (the motel) lists none
 }
 
 // Reserves a slot for a wanted roadblock, or builds a roadblock whose slots are all held.

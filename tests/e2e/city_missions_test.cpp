@@ -60,8 +60,6 @@ std::vector<int> ReadSpawnedClasses(const std::string& log) {
     return classes;
 }
 
-// The job is the first offer of its room, and the machine starts on it: the close-up, then
-// right twice to the accept button.
 constexpr int HOVER_FRAME = 800, FLYING_FRAME = 1000;
 
 TEST(CityMissionTest, SanFranciscosJobFliesThePoliceHelicopter) {
@@ -73,6 +71,8 @@ TEST(CityMissionTest, SanFranciscosJobFliesThePoliceHelicopter) {
     LadderCity = 1;
     CareerCar = 0;
     ASSERT_EQ(SaveGame(0, "sf"), 1);
+    // The job is the first offer of its room, the tape the answering machine starts on: the
+    // close-up, then right twice from "listen" to "accept".
     const std::string input = BuildKeyScript({{200, "RETURN"}, {230, "DOWN"}, {250, "RETURN"},  // career, load
                                               {300, "RETURN"},                                  // the saved career
                                               {500, "RETURN"}, {580, "RIGHT"}, {600, "RIGHT"}, {620, "RETURN"}});
