@@ -247,14 +247,16 @@ static const char Frighteners[] =
     "RELEASEPLAYER\n"
     "MISSIONEND\n";
 
-// The job of Los Angeles and New York: a courier run across town. San Francisco's own job, under
-// the helicopter, is built on its plan (missions_frisco.cpp).
+// The job of Los Angeles and New York: a courier run across town under whatever sky the day
+// brings (New York's may snow). San Francisco's own job, under the helicopter, is built on its
+// plan (missions_frisco.cpp).
 static const char CityJob[] =
     "// Career, @CITYNAME@: the new boss wants the parcel across town by the deadline, and the\n"
     "// police are watching the drop.\n"
     "LOADMAP \"@LEVEL@\"\n"
     "EVENTSCRIPT \"@EVENTS@\"\n"
     "USESTOREDCARTYPE\n"
+    "RANDOMWEATHER\n"
     "SETPLAYERPOSITION -10500 -7500\n"
     "SETPLAYERYROTATION 0\n"
     "SET DAMAGEBAR \"Damage\"\n"
