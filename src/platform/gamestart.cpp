@@ -502,6 +502,7 @@ void EndGame() {
     LogGameLength();
     if (RecordTrail) GAME_STEP(FinishTrailRecording());
     LogPolygonTypesDrawn();
+    LogTrafficClassesSpawned();
     ResetPlayerCarForStore();
     GAME_STEP(WriteStartPosition());
     GAME_STEP(FreePagePalettes());

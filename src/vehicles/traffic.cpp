@@ -198,6 +198,7 @@ void InitTraffic() {
     ChaseContact = LeadCarLost = ChaseStreamEnded = 0;
     ChaseScriptCarCount = 0;
     SpawnCandidateCount = OffRoadCellCount = 0;
+    TrafficClassesSpawned = 0;
     TrafficSlotsInUse = ActiveTrafficCount = FreeTrafficCount = 0;
     ChairCount = 0;
     TargetTrafficCount = MaxTrafficCars;

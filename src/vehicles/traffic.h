@@ -170,6 +170,10 @@ void ClearTrafficSlotCounter(int32_t car);
 void ScanSpawnCells();
 int SpawnRandomTrafficCar();
 int SpawnTrafficCar(int32_t slot, int32_t road, int32_t choice, int32_t x, int32_t z);
+// Bit n: the spawner gave a car class n this game (InitTraffic clears it); the end of the game
+// lists them in the log and clears them.
+extern uint32_t TrafficClassesSpawned;
+void LogTrafficClassesSpawned();
 void TopUpTraffic();
 void FindNearestParkedCar(int32_t x, int32_t z);
 int32_t CountMovingCarsNear(int32_t x, int32_t z, int32_t range);

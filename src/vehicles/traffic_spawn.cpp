@@ -1,6 +1,7 @@
 // The spawn ring around the player, the cells on it that can take a car, the creation of
 // traffic cars there, and the lane geometry and car footprints the traffic shares.
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -23,6 +24,7 @@ OFF_ROAD_CELL OffRoadCells[SPAWN_CELL_LIMIT];
 int32_t OffRoadCellCount;
 CAR_CORNER CarCornerTable[1024][4];
 int32_t LanePointX, LanePointZ;
+uint32_t TrafficClassesSpawned;
 
 constexpr int32_t SPAWN_RADIUS_CELLS = 23;
 constexpr int32_t MIN_SPAWN_ROAD_CELLS = 4;
@@ -325,6 +327,7 @@ int SpawnTrafficCar(int32_t slot, int32_t road, int32_t choice, int32_t x, int32
     s.speed = 0;
     s.targetSpeed = CRUISE_TARGET_SPEED;
     ChooseClassAndLivery(slot, parked);
+    TrafficClassesSpawned |= 1u << (s.carClass & 31);
     car->model = s.carClass;
     car->position[0] = x;
     car->position[2] = z;
@@ -335,6 +338,15 @@ int SpawnTrafficCar(int32_t slot, int32_t road, int32_t choice, int32_t x, int32
     SetCarModel(slot);
     SyncCarBody(car, 1);
     return 1;
+}
+
+void LogTrafficClassesSpawned() {
+    char line[32 + 3 * 32] = "Traffic classes spawned:";
+    for (int carClass = 0; carClass < 32; carClass++)
+        if (TrafficClassesSpawned >> carClass & 1)
+            std::snprintf(line + std::strlen(line), sizeof line - std::strlen(line), " %d", carClass);
+    WriteDebugLog(line);
+    TrafficClassesSpawned = 0;  // a game that spawns none (the motel) lists none
 }
 
 // Reserves a slot for a wanted roadblock, or builds a roadblock whose slots are all held.

@@ -77,6 +77,36 @@ TEST_F(TrafficSpawnTest, AParkingCellSpawnsAParkedCarFacingTheCellsWay) {
     EXPECT_EQ(TrafficSlotsInUse, 1);
 }
 
+// Newcastle's traffic is only its two small classes; every other city draws from all nine. The
+// end of the game lists what was spawned.
+TEST_F(TrafficSpawnTest, NewcastleSpawnsOnlyClassesThreeAndFour) {
+    ScanSpawnCells();
+    const SPAWN_CANDIDATE* cell = nullptr;
+    for (int i = 0; i < SpawnCandidateCount; i++)
+        if (SpawnCandidates[i].road == -1) cell = &SpawnCandidates[i];
+    ASSERT_NE(cell, nullptr);
+    const struct {
+        int32_t city;
+        uint32_t classes;
+        const char* line;
+    } cases[] = {{6, 0x18u, "Traffic classes spawned: 3 4\n"}, {0, 0xff8u, "Traffic classes spawned: 3 4 5 6 7 8 9 10 11\n"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.city);
+        CurrentCity = c.city;
+        InitTraffic();
+        for (int i = 0; i < 200; i++) {
+            const int32_t slot = AllocTrafficSlot();
+            ASSERT_EQ(SpawnTrafficCar(slot, -1, cell->parkingCode & 3, cell->x, cell->z), 1);
+            FreeTrafficSlot(slot);
+        }
+        EXPECT_EQ(TrafficClassesSpawned, c.classes);
+        LogTrafficClassesSpawned();
+        EXPECT_NE(ReadBytes("debug.log").find(c.line), std::string::npos) << ReadBytes("debug.log");
+        EXPECT_EQ(TrafficClassesSpawned, 0u) << "the next game starts its own list";
+    }
+    CurrentCity = 0;
+}
+
 TEST_F(TrafficSpawnTest, ARingWhollyOffTheGridOffersNothing) {
     Cars[PLAYER_CAR].position[0] = 500000;
     ScanSpawnCells();

@@ -223,25 +223,39 @@ CITY_MESH Crate() {
     return m;
 }
 
-// San Francisco's helicopter: a cabin, a tail boom and skids; the rotor is a model of its own
-// that the game spins above the cabin.
+// A box closed underneath too: the helicopter is seen from below.
+void AddClosedBox(CITY_MESH& m, float x0, float x1, float y0, float y1, float z0, float z1, const CITY_RECT& side,
+                  COLOUR colour) {
+    AddBox(m, x0, x1, y0, y1, z0, z1, side, side, colour);
+    Face(m, {V(m, x0, y0, z0), V(m, x1, y0, z0), V(m, x1, y0, z1), V(m, x0, y0, z1)}, {0, 1, 0}, 21, side, colour);
+}
+
+// San Francisco's helicopter, nose toward +z: a cabin under the rotor's hub (the game spins the
+// rotor, a model of its own, 290 above the origin and 340 toward the nose), a glazed nose, a
+// tail boom with its fin, and skids below the origin.
 CITY_MESH Chopper() {
     CITY_MESH m = NewMesh("CHOP");
     const CITY_RECT body = CityTextureRect(CITY_TEXTURE(TEX_CAR_BODY0 + 1)), glass = CityTextureRect(TEX_CAR_GLASS);
     const CITY_RECT metal = CityTextureRect(METAL);
-    AddBox(m, -260, 260, 0, -420, -500, 400, body, body, {60, 90, 160});
-    AddBox(m, -200, 200, -420, -560, -300, 250, glass, body, {200, 200, 210});
-    AddBox(m, -70, 70, -180, -330, -1500, -500, body, body, {60, 90, 160});
-    AddBox(m, -20, 20, -330, -650, -1500, -1380, body, body, {230, 230, 230});
-    for (float x : {-300.0f, 260.0f}) AddBox(m, x, x + 40, 160, 120, -550, 550, metal, metal, {60, 60, 60});
+    const COLOUR livery = {60, 90, 160}, stripe = {230, 230, 230};
+    AddClosedBox(m, -250, 250, 0, -260, -80, 760, body, livery);
+    AddClosedBox(m, -230, 230, -30, -240, 760, 1000, glass, {200, 200, 210});
+    AddClosedBox(m, -45, 45, -260, -290, 300, 380, metal, {60, 60, 60});
+    AddClosedBox(m, -60, 60, -120, -230, -1500, -80, body, livery);
+    AddClosedBox(m, -15, 15, -120, -560, -1500, -1340, body, stripe);
+    for (float x : {-290.0f, 250.0f}) {
+        AddClosedBox(m, x, x + 40, 140, 100, -150, 900, metal, {60, 60, 60});
+        for (float z : {80.0f, 620.0f}) AddClosedBox(m, x + 10, x + 30, 100, 0, z, z + 30, metal, {60, 60, 60});
+    }
     return m;
 }
 
+// Two blades crossed at the hub.
 CITY_MESH Rotor() {
     CITY_MESH m = NewMesh("ROT");
     const CITY_RECT metal = CityTextureRect(METAL);
-    AddBox(m, -1500, 1500, 0, -20, -70, 70, metal, metal, {40, 40, 40});
-    AddBox(m, -70, 70, 0, -20, -1500, 1500, metal, metal, {40, 40, 40});
+    AddClosedBox(m, -1500, 1500, 0, -20, -70, 70, metal, {40, 40, 40});
+    AddClosedBox(m, -70, 70, 0, -20, -1500, 1500, metal, {40, 40, 40});
     return m;
 }
 

@@ -10,6 +10,7 @@
 #include "datakit/city_plan.h"
 #include "datakit/missions_career.h"
 #include "datakit/missions_miami.h"
+#include "datakit/missions_newcastle.h"
 #include "platform/file.h"
 
 static const char DriveToTarget[] =
@@ -91,37 +92,11 @@ static const char FreeDrive[] =
     "FELONYBARID 27\n"
     "SET MAX_COPS 2\n";
 
-// The secret mission: the free drive turned upside down. The weather is whatever the day
-// brings, the player's own career car is back on the street with the dents of its last
-// job, and the police helicopter is up from the first second.
-static const char SecretMission[] =
-    "// Secret mission: a ride in the career car under whatever sky the day brings, with the police\n"
-    "// helicopter overhead.\n"
-    "LOADMAP \"MIAMI_01.LEV\"\n"
-    "EVENTSCRIPT \"MIAMI_01.DES\"\n"
-    "USESTOREDCARTYPE\n"
-    "PLAYERCARDAMAGE 3000\n"
-    "SETPLAYERPOSITION -10500 -7500\n"
-    "SETPLAYERYROTATION 0\n"
-    "RANDOMWEATHER\n"
-    "OVERHEADMAP \"MIAMI_00.MAP\"\n"
-    "SET DAMAGEBAR \"Damage\"\n"
-    "SET FELONYBAR \"Felony\"\n"
-    "SET MAX_COPS 2\n"
-    "SET DEBUGINFO 0\n"
-    "CHOPPER -10500, -3000, -2000, 0\n"
-    "CHOPPER_START 2\n"
-    "TIMEPLAYER\n"
-    "INFORMPLAYER 4 \"Nobody is paying for this one.\"\n"
-    "WAIT 4\n"
-    "CHOPPER_FORCE\n";
-
 const KIT_MISSION KitMissions[KIT_MISSION_COUNT] = {
     {KIT_DRIVE_MISSION, DriveToTarget},
     {KIT_TIMED_RUN_MISSION, TimedRun},
     {KIT_CHASE_MISSION, Chase},
     {KIT_FREE_DRIVE_MISSION, FreeDrive},
-    {KIT_SECRET_MISSION, SecretMission},
     MiamiMissions[0], MiamiMissions[1], MiamiMissions[2],  MiamiMissions[3],
     MiamiMissions[4], MiamiMissions[5], MiamiMissions[6],  MiamiMissions[7],
     MiamiMissions[8], MiamiMissions[9], MiamiMissions[10], MiamiMissions[11],
@@ -202,5 +177,8 @@ int WriteMissionScripts(const char* outDir) {
         if (!career.trailName.empty() && !SaveText(std::filesystem::path(outDir) / career.trailName, career.trailBytes))
             return 0;
     }
+    const std::string secret = NewcastleRideScript();
+    const std::string secretPath = (directory / ("Mission" + std::to_string(KIT_SECRET_MISSION) + ".dms")).string();
+    if (!SaveFile(secretPath.c_str(), secret.data(), int32_t(secret.size()))) return 0;
     return WriteTrails(outDir);
 }

@@ -10,7 +10,7 @@ struct KIT_MISSION {
     const char* text;
 };
 
-constexpr int KIT_MISSION_COUNT = 17;
+constexpr int KIT_MISSION_COUNT = 16;
 extern const KIT_MISSION KitMissions[KIT_MISSION_COUNT];
 
 // The drive to a target: where the car must go, and the seconds it has.
@@ -22,7 +22,7 @@ constexpr int32_t KIT_TIMED_RUN_MISSION = 2;
 constexpr int32_t KIT_CHASE_MISSION = 3;
 // Free drive in Miami, as the take-a-ride screen numbers it.
 constexpr int32_t KIT_FREE_DRIVE_MISSION = 46;
-// The secret options' mission.
+// The secret options' mission, the ride through Newcastle (written apart from these).
 constexpr int32_t KIT_SECRET_MISSION = 261;
 
 // A trail of cones up a lane, in the data directory's root where LOADTRAIL looks: every 1500

@@ -6,13 +6,14 @@
 #include <string>
 
 #include "datakit/mission_placing.h"
+#include "datakit/missions_frisco.h"
 #include "datakit/missions_miami.h"
 
 // ---- Miami's career jobs (the ladder's first city) -----------------------------------------
 
 static const char PickUp[] =
     "// Career, Miami: pick the crew up at the corner (they walk to the car), then take them to\n"
-    "// the safe house up the avenue with the police helicopter overhead.\n"
+    "// the safe house up the avenue with the police on the car.\n"
     "LOADMAP \"MIAMI_01.LEV\"\n"
     "EVENTSCRIPT \"MIAMI_01.DES\"\n"
     "PLAYERCARTYPE 0\n"
@@ -45,15 +46,11 @@ static const char PickUp[] =
     "RELEASEPLAYER\n"
     "CONTINUETIMER\n"
     "ADDTOTIMER 20\n"
-    "CHOPPER -10500, -3000, 12000, 2048\n"
-    "CHOPPER_START 50\n"
     "FORCEFELONYRATING 1\n"
     "SETTARGET 0, 1500, -10500, 39750\n"
     "ENABLETARGET 0\n"
     "SET OBJECTIVE 2\n"
-    "INFORMPLAYER 4 \"Now to the safe house - the helicopter is up.\"\n"
-    "WAIT 2\n"
-    "CHOPPER_FORCE\n"
+    "INFORMPLAYER 4 \"Now to the safe house - the police are on to you.\"\n"
     "WAITFOROBJECTIVECOMPLETE\n"
     "STOPTIMER\n"
     "LOG \"Career: the crew is at the safe house\"\n"
@@ -250,13 +247,16 @@ static const char Frighteners[] =
     "RELEASEPLAYER\n"
     "MISSIONEND\n";
 
-// The second city's first job: a courier run on the far side of the bay.
+// The job of Los Angeles and New York: a courier run across town under whatever sky the day
+// brings (New York's may snow). San Francisco's own job, under the helicopter, is built on its
+// plan (missions_frisco.cpp).
 static const char CityJob[] =
     "// Career, @CITYNAME@: the new boss wants the parcel across town by the deadline, and the\n"
     "// police are watching the drop.\n"
     "LOADMAP \"@LEVEL@\"\n"
     "EVENTSCRIPT \"@EVENTS@\"\n"
     "USESTOREDCARTYPE\n"
+    "RANDOMWEATHER\n"
     "SETPLAYERPOSITION -10500 -7500\n"
     "SETPLAYERYROTATION 0\n"
     "SET DAMAGEBAR \"Damage\"\n"
@@ -337,7 +337,7 @@ struct CITY_SCRIPT {
 static const CITY_SCRIPT CityScripts[] = {
     {KIT_PICK_UP_MISSION, 0, PickUp}, {KIT_BOMB_MISSION, 0, Bomb},   {KIT_PAYBACK_MISSION, 0, Payback},
     {KIT_STREET_RACE_MISSION, 0, StreetRace}, {KIT_FRIGHTENERS_MISSION, 0, Frighteners},
-    {KIT_SF_JOB_MISSION, 1, CityJob}, {KIT_LA_JOB_MISSION, 2, CityJob}, {KIT_NY_JOB_MISSION, 3, CityJob},
+    {KIT_LA_JOB_MISSION, 2, CityJob}, {KIT_NY_JOB_MISSION, 3, CityJob},
     {246, 0, MotelDrive},             {247, 1, MotelDrive},          {248, 2, MotelDrive},
     {249, 3, MotelDrive},
 };
@@ -382,5 +382,6 @@ std::vector<CAREER_SCRIPT> BuildCareerScripts() {
         scripts.push_back({game.number, game.city, script, "", ""});
     }
     PlaceCityScripts(&scripts);
+    scripts.push_back({KIT_SF_JOB_MISSION, 1, FriscoJobScript(), "", ""});
     return scripts;
 }
