@@ -79,8 +79,12 @@ const char STAND[] = "";
 const char REVERSE[] = "10 SLASH down\n";
 
 // Two laps of the block at racing pace: flat out down the straights, and at each of the eight
-// corners off the throttle onto the brake, then X (right) with the throttle back on. A short
-// tap of Z (left) straightens the car out of the second lap's first bend down the avenue.
+// corners off the throttle onto the brake, then X (right) with the throttle back on. Most
+// corners come out wide, the car running on along a wall at the street's edge, which sets it
+// straight; a short tap of Z (left) straightens it out of the second lap's bend into the
+// avenue. The ticks were found with the trail recorder (VARNIX_DEBUG_KEYS=1, F5), whose
+// "TRAIL.DAT" gives the car's path every 25 ticks; a change to the car's handling, the traffic
+// or what stands on the pavements can move the path and need them found again.
 struct LAP_CORNER {
     int brake;       // the tick the braking starts
     int brakeTicks;  // then the turn
