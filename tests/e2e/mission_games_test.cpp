@@ -78,6 +78,39 @@ const char ACCELERATE[] = "10 APOSTROPHE down\n";
 const char STAND[] = "";
 const char REVERSE[] = "10 SLASH down\n";
 
+// Two laps of the block at racing pace: flat out down the straights, and at each of the eight
+// corners off the throttle onto the brake, then X (right) with the throttle back on. Most
+// corners come out wide, the car running on along a wall at the street's edge, which sets it
+// straight; a short tap of Z (left) straightens it out of the second lap's bend into the
+// avenue. The ticks were found with the trail recorder (VARNIX_DEBUG_KEYS=1, F5), whose
+// "TRAIL.DAT" gives the car's path every 25 ticks; a change to the car's handling, the traffic
+// or what stands on the pavements can move the path and need them found again.
+struct LAP_CORNER {
+    int brake;       // the tick the braking starts
+    int brakeTicks;  // then the turn
+    int steerTicks;
+};
+constexpr LAP_CORNER LapCorners[] = {{215, 30, 45},   {590, 45, 60},   {975, 45, 60},   {1430, 45, 60},
+                                     {1750, 45, 48},  {2135, 45, 60},  {2475, 45, 60},  {2840, 45, 60}};
+constexpr int LAP_STRAIGHTEN_TICK = 2330, LAP_STRAIGHTEN_TICKS = 6;
+
+const std::string& GetLapDrive() {
+    static const std::string drive = [] {
+        std::string keys = "10 APOSTROPHE down\n";
+        for (const LAP_CORNER& corner : LapCorners) {
+            const int turn = corner.brake + corner.brakeTicks;
+            keys += std::to_string(corner.brake) + " APOSTROPHE up\n" + std::to_string(corner.brake) + " SLASH down\n";
+            keys += std::to_string(turn) + " SLASH up\n" + std::to_string(turn) + " X down\n" + std::to_string(turn) +
+                    " APOSTROPHE down\n" + std::to_string(turn + corner.steerTicks) + " X up\n";
+            if (corner.brake == LapCorners[5].brake)
+                keys += std::to_string(LAP_STRAIGHTEN_TICK) + " Z down\n" +
+                        std::to_string(LAP_STRAIGHTEN_TICK + LAP_STRAIGHTEN_TICKS) + " Z up\n";
+        }
+        return keys;
+    }();
+    return drive;
+}
+
 const GAME_RUN Runs[] = {
     {"trail blazer passed", 3, ACCELERATE, 1100, true, true},
     {"trail blazer out of time", 3, STAND, 880, false, true},
@@ -91,8 +124,10 @@ const GAME_RUN Runs[] = {
     {"cross town late", 1, STAND, 860, false, false},
     {"no damage carnage", 6, ACCELERATE, 1250, true, true},
     {"no damage time up", 6, STAND, 1580, false, true},
-    // The lap races are only lost here: their short page has "restart" and "quit".
+    // A lost lap race has the short page of "restart" and "quit".
+    {"lap race passed", 5, GetLapDrive().c_str(), 3700, true, false, 0, 1},
     {"lap race out of time", 5, STAND, 4500, false, false, 0, 1},
+    {"best lap passed", 5, GetLapDrive().c_str(), 3710, true, true, 1},
     {"best lap out of time", 5, STAND, 4510, false, false, 1},
 };
 

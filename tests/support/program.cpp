@@ -29,7 +29,11 @@ RUN_RESULT RunProgram(const std::string& binary, const std::vector<std::string>&
     return result;
 }
 
-int RunDataKit() { return RunProgram(VARNIX_DATAKIT_BINARY, {"."}, {}).exitCode; }
+int RunDataKit(bool withIntroMovie) {
+    const int exitCode = RunProgram(VARNIX_DATAKIT_BINARY, {"."}, {}).exitCode;
+    if (exitCode == 0 && !withIntroMovie) unlink("FMVDATA/RENDER00.MPG");
+    return exitCode;
+}
 
 // Past the boot pictures, round the ring to "take a ride", Miami, its first drive.
 const char* GetFreeDriveInput() {

@@ -14,8 +14,10 @@ struct RUN_RESULT {
 // Runs the program with the settings added to the environment and nothing on standard input.
 RUN_RESULT RunProgram(const std::string& binary, const std::vector<std::string>& args,
                       const std::vector<std::string>& environment);
-// Writes the sample data set into the working directory; its exit code.
-int RunDataKit();
+// Writes the sample data set into the working directory; its exit code. The intro movie is
+// left out unless asked for: the game plays no movie whose file is missing, so a key script's
+// frames go from the boot pictures straight to the front end.
+int RunDataKit(bool withIntroMovie = false);
 // The VARNIX_INPUT lines that go from the boot pictures through the main menu to Miami's first
 // free drive, picked on frame 340.
 const char* GetFreeDriveInput();

@@ -324,20 +324,22 @@ static const char CrossTownMiami2[] =
 
 // ---- Lap games (types 6 and 11): laps of the block west of the first avenue -------------
 // Clockwise with the traffic: north up the street at x -42000, east along the one-way cross
-// street at z 3750, south down the first avenue's south-bound lane and west along the street at
-// z -20250 back to the start. The corners are mission targets wide enough for a
-// car that takes them at speed; the mission timer times the race, UPDATEBESTLAP marks every
-// lap (and in the best-lap game keeps the best one), and the dash closes the race.
+// street at z 3750, south down the first avenue and west along the street at z -20250 back to
+// the start. Each corner's marker is a gate across the street just out of it, 4500 past the
+// junction's middle: wider than the street and its pavements, so a car that comes round on
+// the road (or against a wall) passes it, and one that skips the corner cannot. The mission
+// timer times the race, UPDATEBESTLAP marks every lap (and in the best-lap game keeps the best
+// one), and the dash closes the race.
 
 static const char LapCourse[] =
     "LABEL LAP\n"
-    "SETTARGET 0, 2500, -42750, 3750\n"
+    "SETTARGET 0, 3200, -38250, 3750\n"
     "GOSUB CORNER\n"
-    "SETTARGET 0, 2500, -11250, 3750\n"
+    "SETTARGET 0, 3200, -11250, -750\n"
     "GOSUB CORNER\n"
-    "SETTARGET 0, 2500, -11250, -20250\n"
+    "SETTARGET 0, 3200, -15750, -20250\n"
     "GOSUB CORNER\n"
-    "SETTARGET 0, 2500, -42750, -20250\n"
+    "SETTARGET 0, 3200, -42750, -15750\n"
     "GOSUB CORNER\n"
     "INC LAPCOUNT\n"
     "UPDATEBESTLAP\n"

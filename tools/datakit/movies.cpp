@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "datakit/intro_movie.h"
 #include "datakit/sounds.h"
 #include "host/dshow.h"
 
@@ -73,6 +74,7 @@ int WriteMovieFiles(const char* outDir) {
     const std::filesystem::path out = outDir;
     const std::filesystem::path local = out / "FMVDATA", cd = out / "cdrom" / "FMVDATA", motel = out / "AUDIO" / "MOTEL";
     if (!MakeDirectory(local) || !MakeDirectory(cd) || !MakeDirectory(motel)) return 0;
+    if (!WriteIntroMovie((local / "RENDER00.MPG").string().c_str())) return 0;
     if (!WriteTitleMovie((local / "RENDER01.MPG").string().c_str(), 1, SAMPLE_WIDTH, SAMPLE_HEIGHT, SAMPLE_FRAMES, true))
         return 0;
     if (!WriteTitleMovie((cd / "RENDER02.MPG").string().c_str(), 2, SAMPLE_WIDTH, SAMPLE_HEIGHT, SAMPLE_FRAMES, true))

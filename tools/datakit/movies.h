@@ -1,7 +1,7 @@
 // The sample movies and answerphone messages: title cards of our own, drawn here picture by
 // picture and written as MPEG movies by the host's movie writer, with a tone under them.
-// Movie 1 is in the data set's "FMVDATA", movie 2 on its CD ("cdrom/FMVDATA"); there is no
-// intro movie (0), so a run reaches the front end at once. Message 1 is "AUDIO/MOTEL/ANS001.WAV".
+// The intro movie (0, intro_movie.h) and movie 1 are in the data set's "FMVDATA", movie 2 on
+// its CD ("cdrom/FMVDATA"). Message 1 is "AUDIO/MOTEL/ANS001.WAV".
 #pragma once
 
 #include <cstdint>
