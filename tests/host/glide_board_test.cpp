@@ -339,6 +339,28 @@ TEST_F(GlideTextures, DrawingReadsTextureMemoryAsItIsNow) {
     EXPECT_EQ(DrawnCorner(), 0x001f);
 }
 
+// Drawing queued before a palette download shows the palette it was drawn with, also when the
+// palettes change more often in a frame than there are slots kept for them.
+TEST_F(GlideTextures, EachDrawingShowsThePaletteOfItsTime) {
+    DownloadPage(gr, 0, 7);
+    Source(0);
+    gr.grBufferClear(0, 0, 0xffff);
+    constexpr int kSquares = 150;
+    const auto colourOf = [](int i) { return uint32_t(i * 8 % 256) << 16 | uint32_t(i / 32 * 40) << 8 | 0x18; };
+    for (int i = 0; i < kSquares; ++i) {
+        FxU32 palette[256] = {};
+        palette[7] = colourOf(i);
+        gr.grTexDownloadTable(GR_TMU0, GR_TEXTABLE_PALETTE, palette);
+        const float x = float(i % 40 * 8), y = float(i / 40 * 8);
+        Square(x, y, x + 8, y + 8, 0xffffff);
+    }
+    for (int i = 0; i < kSquares; ++i) {
+        const uint32_t rgb = colourOf(i);
+        const uint16_t expected = uint16_t((rgb >> 16 & 0xf8) << 8 | (rgb >> 8 & 0xfc) << 3 | (rgb & 0xff) >> 3);
+        EXPECT_EQ(Read(GR_BUFFER_BACKBUFFER, i % 40 * 8 + 4, i / 40 * 8 + 4), expected) << i;
+    }
+}
+
 TEST_F(GlideTextures, DownloadsOutsideMemoryOrWithoutDataWriteNothing) {
     // The last 64 KB: a page there ends exactly at 4 MB.
     DownloadPage(gr, 0x3f0000, 7);

@@ -4,7 +4,9 @@
 // counts of drawing each call at once.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
+#include <thread>
 #include <vector>
 
 #include "../../src/host/raster/raster.h"
@@ -58,7 +60,8 @@ raster::Vertex RandomVertex(uint32_t& seed, float oowLow, float oowHigh) {
 }
 
 // The same calls, queued or drawn at once.
-void DrawScene(Frame& frame, bool queued, const std::vector<raster::Pipeline>& pipelines) {
+// Queued drawing is left queued when not finished.
+void DrawScene(Frame& frame, bool queued, const std::vector<raster::Pipeline>& pipelines, bool finish = true) {
     uint32_t seed = 2024;
     const raster::Target target = frame.Target();
     // A wall at one depth over the whole target, drawn again over itself: a less-or-equal test
@@ -96,7 +99,7 @@ void DrawScene(Frame& frame, bool queued, const std::vector<raster::Pipeline>& p
             queued ? raster::QueueTriangle(target, p, a, b, c) : raster::DrawTriangle(target, p, a, b, c, &frame.counters);
         }
     }
-    if (queued) raster::DrawQueued(&frame.counters);
+    if (queued && finish) raster::DrawQueued(&frame.counters);
 }
 
 TEST(RasterBands, QueuedDrawingOnAnyThreadsGivesTheBytesAndCountsOfImmediateDrawing) {
@@ -110,7 +113,7 @@ TEST(RasterBands, QueuedDrawingOnAnyThreadsGivesTheBytesAndCountsOfImmediateDraw
     DrawScene(immediate, false, pipelines);
     EXPECT_GT(immediate.counters.depthFailed, 20000u) << "the far triangles are mostly hidden";
     EXPECT_GT(immediate.counters.pixelsOut, 20000u);
-    for (int threads : {1, 4}) {
+    for (int threads : {1, 3, 4}) {
         raster::SetDrawThreads(threads);
         Frame queued;
         DrawScene(queued, true, pipelines);
@@ -122,6 +125,63 @@ TEST(RasterBands, QueuedDrawingOnAnyThreadsGivesTheBytesAndCountsOfImmediateDraw
     }
     raster::SetDrawThreads(0);
     EXPECT_FALSE(raster::IsAnythingQueued());
+}
+
+// The threads start drawing a queue as it fills; a queue dropped undrawn leaves them nothing,
+// neither drawing nor counts, for the next one.
+TEST(RasterBands, ADroppedQueueLeavesNothingBehindForTheNext) {
+    std::vector<uint8_t> texels(32 * 32, 3);
+    uint32_t palette[256] = {};
+    palette[3] = 0x406080;
+    const std::vector<raster::Pipeline> pipelines = Pipelines(texels, palette);
+    for (int threads : {1, 4}) {
+        raster::SetDrawThreads(threads);
+        // The threads given the time to draw what was handed over before it is dropped.
+        Frame dropped;
+        for (int i = 0; i < 4; ++i) DrawScene(dropped, true, pipelines, false);
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        ASSERT_TRUE(raster::IsAnythingQueued());
+        raster::DropQueued();
+        EXPECT_FALSE(raster::IsAnythingQueued());
+        Frame immediate = dropped, queued = dropped;
+        DrawScene(immediate, false, pipelines);
+        DrawScene(queued, true, pipelines);
+        EXPECT_EQ(queued.colour, immediate.colour) << threads << " threads";
+        EXPECT_EQ(queued.depth, immediate.depth) << threads << " threads";
+        EXPECT_EQ(queued.counters.pixelsIn, immediate.counters.pixelsIn) << threads << " threads";
+        EXPECT_EQ(queued.counters.pixelsOut, immediate.counters.pixelsOut) << threads << " threads";
+    }
+    raster::SetDrawThreads(0);
+}
+
+// A queue longer than the room kept for it is drawn in parts as it goes, with the bytes and the
+// counts of drawing at once.
+TEST(RasterBands, AQueueLongerThanItsRoomDrawsAlike) {
+    std::vector<uint8_t> texels(32 * 32);
+    uint32_t palette[256];
+    uint32_t seed = 11;
+    for (uint8_t& t : texels) t = uint8_t(Next(seed));
+    for (uint32_t& entry : palette) entry = Next(seed) & 0xffffff;
+    const raster::Pipeline pipeline = Pipelines(texels, palette)[0];
+    raster::SetDrawThreads(4);
+    Frame immediate, queued;
+    for (int i = 0; i < 300000; ++i) {
+        const float x = Uniform(seed, 0.0f, kWidth), y = Uniform(seed, 0.0f, kHeight);
+        const float oow = Uniform(seed, 0.01f, 0.9f);
+        const raster::Vertex a = {x, y, 0, oow, 200, 100, 50, 255, 3 * oow, 5 * oow};
+        const raster::Vertex b = {x + 3.0f, y + 0.5f, 0, oow, 20, 10, 250, 255, 9 * oow, 7 * oow};
+        const raster::Vertex c = {x + 1.0f, y + 2.5f, 0, oow, 90, 230, 5, 255, 1 * oow, 1 * oow};
+        raster::DrawTriangle(immediate.Target(), pipeline, a, b, c, &immediate.counters);
+        raster::QueueTriangle(queued.Target(), pipeline, a, b, c);
+    }
+    raster::DrawQueued(&queued.counters);
+    EXPECT_EQ(queued.colour, immediate.colour);
+    EXPECT_EQ(queued.depth, immediate.depth);
+    EXPECT_EQ(queued.counters.pixelsIn, immediate.counters.pixelsIn);
+    EXPECT_EQ(queued.counters.depthFailed, immediate.counters.depthFailed);
+    EXPECT_EQ(queued.counters.pixelsOut, immediate.counters.pixelsOut);
+    EXPECT_GT(immediate.counters.depthFailed, 100000u);
+    raster::SetDrawThreads(0);
 }
 
 }  // namespace

@@ -49,7 +49,9 @@ void CloseScreen(Board& board) {
 void ResetBoard(Board& board) {
     CloseScreen(board);
     std::fill(board.textureMemory.begin(), board.textureMemory.end(), uint8_t(0));
-    std::fill(std::begin(board.palette), std::end(board.palette), 0u);
+    board.palettes.assign(1, {});
+    board.paletteSlot = 0;
+    board.palette = board.palettes.front().data();
     board.counters = {};
     board.lfbConstantDepth = 0;
     ResetRenderState(board);

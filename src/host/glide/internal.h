@@ -2,7 +2,9 @@
 // one is inert, see library.cpp), and the one board's state they work on.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <deque>
 #include <type_traits>
 #include <vector>
 
@@ -67,7 +69,12 @@ struct Board {
     raster::Counters counters;
 
     std::vector<uint8_t> textureMemory = std::vector<uint8_t>(kTextureMemoryBytes);
-    uint32_t palette[256] = {};
+    // The palette drawing reads now. Drawing still queued reads the palette it was queued
+    // with, so a palette downloaded meanwhile goes into a slot of its own (the slots keep their
+    // addresses) instead of drawing the queue first; slot 0 serves again once it is drawn.
+    std::deque<std::array<uint32_t, 256>> palettes = std::deque<std::array<uint32_t, 256>>(1);
+    int paletteSlot = 0;
+    uint32_t* palette = palettes.front().data();
     GrEnum textureFunction = GR_TEXTURECOMBINE_DECAL;
     uint32_t sourceAddress = 0;
     TextureLayout source;

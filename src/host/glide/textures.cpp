@@ -100,6 +100,26 @@ void ApplyTexture(Board& board) {
     board.textureScale = float(1 << std::max(source.widthLog2, source.heightLog2)) / 256.0f;
 }
 
+namespace {
+
+// A slot no queued drawing reads. The game changes palettes several times a frame; drawing the
+// queue at each change would cost a wake of the drawing threads every time.
+uint32_t* TakePaletteSlot(Board& board) {
+    constexpr int kMostPalettes = 64;
+    if (!raster::IsAnythingQueued()) {
+        board.paletteSlot = 0;
+    } else if (board.paletteSlot + 1 == kMostPalettes) {
+        DrawQueued(board);
+        board.paletteSlot = 0;
+    } else {
+        ++board.paletteSlot;
+    }
+    if (board.paletteSlot == int(board.palettes.size())) board.palettes.emplace_back();
+    return board.palettes[size_t(board.paletteSlot)].data();
+}
+
+}  // namespace
+
 FxU32 grTexMinAddress(GrChipID_t) { return 0; }
 
 FxU32 grTexMaxAddress(GrChipID_t tmu) { return tmu == GR_TMU0 ? kTextureMaxAddress : 0; }
@@ -135,9 +155,12 @@ void grTexSource(GrChipID_t tmu, FxU32 address, FxU32 evenOdd, GrTexInfo* info) 
 void grTexDownloadTable(GrChipID_t tmu, GrEnum type, void* data) {
     if (tmu != GR_TMU0 || type != GR_TEXTABLE_PALETTE || !data) return;
     Board& board = GetBoard();
-    DrawQueued(board);
-    std::memcpy(board.palette, data, sizeof board.palette);
-    for (uint32_t& entry : board.palette) entry &= 0xffffff;
+    uint32_t* palette = TakePaletteSlot(board);
+    std::memcpy(palette, data, 256 * sizeof(uint32_t));
+    for (int i = 0; i < 256; ++i) palette[i] &= 0xffffff;
+    board.palette = palette;
+    board.state.palette = palette;
+    board.stateChanged = true;
 }
 
 void grTexFilterMode(GrChipID_t tmu, GrEnum minify, GrEnum magnify) {

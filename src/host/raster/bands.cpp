@@ -1,16 +1,25 @@
 // Queued drawing, shared out by bands of rows. Every band draws every queued primitive that
 // reaches its rows, in the order queued, held to its rows; a pixel belongs to one band, and the
 // rows a band draws come out as they do when the whole primitive is drawn at once (coverage is
-// exact, and each row's attributes come from the plane equations at that row). So the bytes do
-// not depend on how many threads there are nor on which thread draws which band.
+// exact, and each row's attributes come from plane equations at that row). So the bytes do not
+// depend on how many threads there are nor on which thread draws which band, nor when.
+//
+// The queue is handed to the drawing threads as it fills, a batch at a time, so that they draw
+// while the caller goes on making the frame; DrawQueued hands over the rest and draws along
+// with them until every band has drawn everything.
 #include <algorithm>
+#include <array>
 #include <atomic>
+#include <chrono>
 #include <cmath>
-#include <condition_variable>
 #include <cstdlib>
-#include <mutex>
+#include <memory>
 #include <thread>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "record.h"
 #include "spans.h"
@@ -19,9 +28,18 @@ namespace host::raster {
 namespace {
 
 constexpr int kBandRows = 16;
+constexpr int kMostBands = 32768 / kBandRows;
 constexpr int kMostThreads = 64;
-// A queue this short is drawn by the caller alone: waking the pool costs more.
-constexpr size_t kShortestShared = 16;
+// Primitives handed over at a time while the queue fills: each batch may wake the threads.
+constexpr uint32_t kBatch = 256;
+// A queue this short when drawn is drawn by the caller alone: waking the pool costs more.
+constexpr uint32_t kShortestShared = 16;
+// The queue keeps its primitives in chunks that never move, so that the threads can read the
+// ones handed over while more are added; a queue that fills every chunk is drawn there and then.
+constexpr uint32_t kChunk = 4096;
+constexpr uint32_t kMostChunks = 64;
+// An idle drawing thread looks for work this long before it sleeps until the next batch.
+constexpr auto kSpinning = std::chrono::microseconds(20);
 
 using Kind = RecordedKind;
 
@@ -36,15 +54,48 @@ struct Command {
     Vertex v[3];
 };
 
-// Each band keeps the indices of the commands that reach it, so that it reads only those.
+// The bands a command reaches, first to last (none when first > last), kept apart from the
+// commands so that a band passing over the ones that miss it reads little.
+struct Reach {
+    uint16_t first, last;
+};
+
+template <typename T>
+struct Chunks {
+    std::array<std::unique_ptr<T[]>, kMostChunks> chunks;
+    T& At(uint32_t index) { return chunks[index / kChunk][index % kChunk]; }
+    // Makes room for the element at index (never past the last chunk).
+    T& Make(uint32_t index) {
+        std::unique_ptr<T[]>& chunk = chunks[index / kChunk];
+        if (!chunk) chunk = std::make_unique<T[]>(kChunk);
+        return chunk[index % kChunk];
+    }
+};
+
+// Written by the caller only; read by the threads below the published count.
 struct Queue {
-    std::vector<Pipeline> pipelines;
-    std::vector<Command> commands;
-    std::vector<std::vector<uint32_t>> bins;  // by band
+    Chunks<Command> commands;
+    Chunks<Reach> reaches;
+    Chunks<Pipeline> pipelines;
+    uint32_t commandCount = 0, pipelineCount = 0;
+    uint64_t lastSerial = 0;
     int rowsHigh = 0;  // the tallest target queued
+    std::atomic<uint32_t> published{0};
+    std::atomic<int> bandCount{0};
+    Counters carried;  // of a queue drawn because it was full
 };
 
 Queue queue;
+
+// A band is drawn by whichever thread holds it; it remembers how far it has drawn.
+struct Band {
+    std::atomic<bool> held{false};
+    std::atomic<uint32_t> next{0};  // the first command it has not looked at
+    Counters counters;
+    std::unique_ptr<CoarseDepth> coarse;
+};
+
+std::array<Band, kMostBands> bands;
 
 // The rows a primitive's vertices may reach, a row either way for the pixel centres; anything
 // not finite or far off the screen may reach every row.
@@ -58,35 +109,41 @@ void NoteRows(Command& command, const Vertex* v, int count) {
     command.rowHigh = int(std::ceil(high)) + 2;
 }
 
+void DrawAndCarry();
+
 uint32_t KeepPipeline(const Pipeline& pipeline) {
-    if (queue.pipelines.empty() || queue.pipelines.back().serial != pipeline.serial)
-        queue.pipelines.push_back(pipeline);
-    return uint32_t(queue.pipelines.size() - 1);
+    if (queue.pipelineCount == 0 || queue.lastSerial != pipeline.serial) {
+        queue.pipelines.Make(queue.pipelineCount++) = pipeline;
+        queue.lastSerial = pipeline.serial;
+    }
+    return queue.pipelineCount - 1;
 }
 
-void Push(Command& command, const Target& target) {
-    queue.rowsHigh = std::max(queue.rowsHigh, target.height);
-    const int bands = (target.height + kBandRows - 1) / kBandRows;
-    if (int(queue.bins.size()) < bands) queue.bins.resize(size_t(bands));
+void Relax() {
+#if defined(__SSE2__)
+    _mm_pause();
+#endif
+}
+
+void Publish();
+
+void Push(Command& command) {
+    const Target& target = command.target;
+    queue.rowsHigh = std::max(queue.rowsHigh, std::min(target.height, kMostBands * kBandRows));
+    const int targetBands = std::min((target.height + kBandRows - 1) / kBandRows, kMostBands);
     const int first = std::max(command.rowLow, 0) / kBandRows;
-    const int last = std::min((std::max(command.rowHigh, 1) - 1) / kBandRows, bands - 1);
-    const uint32_t index = uint32_t(queue.commands.size());
-    for (int band = first; band <= last; ++band) queue.bins[size_t(band)].push_back(index);
-    queue.commands.push_back(command);
-}
-
-Command Primitive(Kind kind, const Target& target, const Pipeline& pipeline, const Vertex* v, int count) {
-    Command command{};
-    command.kind = kind;
-    command.target = target;
-    command.pipeline = KeepPipeline(pipeline);
-    std::copy(v, v + count, command.v);
-    NoteRows(command, v, count);
-    return command;
+    const int last = std::min((std::max(command.rowHigh, 1) - 1) / kBandRows, targetBands - 1);
+    const uint32_t index = queue.commandCount++;
+    queue.commands.Make(index) = command;
+    queue.reaches.Make(index) = first <= last ? Reach{uint16_t(first), uint16_t(last)} : Reach{1, 0};
+    if (queue.commandCount % kBatch == 0) Publish();
+    // The last chunk full (of commands, or of pipelines, which are never more than one more):
+    // drawn now, so that the next primitive finds room.
+    if (queue.commandCount + 1 >= kChunk * kMostChunks) DrawAndCarry();
 }
 
 void DrawCommand(const Command& command, const Rows& rows, Counters& counters) {
-    const Pipeline& pipeline = queue.pipelines[command.pipeline];
+    const Pipeline& pipeline = queue.pipelines.At(command.pipeline);
     // What writes depth other than a triangle's rows leaves the coarse depth to be found again.
     const bool writesDepth = command.kind == Kind::Fill ? command.writeDepth : pipeline.depthWrite;
     if (command.kind != Kind::Triangle && writesDepth) rows.coarse->MarkAllWritten();
@@ -103,80 +160,92 @@ void DrawCommand(const Command& command, const Rows& rows, Counters& counters) {
     }
 }
 
-[[gnu::noinline]] void DrawBand(int band, Counters& counters, CoarseDepth& coarse) {
+// Draws what was handed over since the band last looked, by the thread holding the band.
+[[gnu::noinline]] bool DrawBand(int index, Band& band) {
+    const uint32_t end = queue.published.load(std::memory_order_acquire);
+    uint32_t next = band.next.load(std::memory_order_relaxed);
+    if (next >= end) return false;
     StandardFloatMode mode;
-    coarse.depth = nullptr;  // the buffers may have changed since the last drawing
-    const Rows rows = {band * kBandRows, (band + 1) * kBandRows, &coarse};
-    for (uint32_t index : queue.bins[size_t(band)]) DrawCommand(queue.commands[index], rows, counters);
+    if (!band.coarse) band.coarse = std::make_unique<CoarseDepth>();
+    // The buffers may have changed since the last drawing.
+    if (next == 0) band.coarse->depth = nullptr;
+    const Rows rows = {index * kBandRows, (index + 1) * kBandRows, band.coarse.get()};
+    for (; next < end; ++next) {
+        const Reach reach = queue.reaches.At(next);
+        if (index >= reach.first && index <= reach.last) DrawCommand(queue.commands.At(next), rows, band.counters);
+    }
+    band.next.store(end, std::memory_order_relaxed);
+    return true;
 }
 
-// The pool: the caller and the workers take bands from one counter until none is left. Each
-// band's counts are kept apart and added up in band order afterwards.
+// The pool: the caller and the workers take bands that have commands not yet looked at, until
+// every band has looked at every command handed over.
 struct Pool {
-    std::mutex lock;
-    std::condition_variable wake, finished;
     std::vector<std::thread> workers;
-    uint64_t generation = 0;
-    int busy = 0;
-    bool stopping = false;
-    std::atomic<int> nextBand{0};
-    int bandCount = 0;
-    std::vector<Counters> bandCounters;
-    std::vector<CoarseDepth> coarse;  // by band
+    std::atomic<uint32_t> generation{0};  // moves on with every batch handed over
+    std::atomic<int> sleeping{0};
+    std::atomic<bool> stopping{false};
 
-    void TakeBands() {
-        for (int band; (band = nextBand.fetch_add(1)) < bandCount;)
-            DrawBand(band, bandCounters[size_t(band)], coarse[size_t(band)]);
+    // A thread woken wakes the next before it draws, so that the caller pays for one wake a
+    // batch, not one a thread.
+    void Work(int index) {
+        for (;;) {
+            const uint32_t seen = generation.load(std::memory_order_acquire);
+            if (stopping.load(std::memory_order_acquire)) return;
+            if (TakeBands(index)) continue;
+            const auto until = std::chrono::steady_clock::now() + kSpinning;
+            bool moved = false;
+            while (!moved && std::chrono::steady_clock::now() < until) {
+                for (int i = 0; i < 64; ++i) Relax();
+                moved = generation.load(std::memory_order_acquire) != seen;
+            }
+            if (moved) continue;
+            sleeping.fetch_add(1, std::memory_order_seq_cst);
+            generation.wait(seen, std::memory_order_seq_cst);
+            sleeping.fetch_sub(1, std::memory_order_seq_cst);
+            WakeOne();
+        }
     }
 
-    void Work() {
-        uint64_t seen = 0;
-        std::unique_lock guard(lock);
-        for (;;) {
-            wake.wait(guard, [&] { return stopping || generation != seen; });
-            if (stopping) return;
-            seen = generation;
-            guard.unlock();
-            TakeBands();
-            guard.lock();
-            if (--busy == 0) finished.notify_one();
-        }
+    void WakeOne() {
+        if (sleeping.load(std::memory_order_seq_cst) > 0) generation.notify_one();
+    }
+
+    void Wake() {
+        generation.fetch_add(1, std::memory_order_seq_cst);
+        WakeOne();
     }
 
     void Start(int threads) {
         Stop();
         stopping = false;
-        for (int i = 1; i < threads; ++i) workers.emplace_back(&Pool::Work, this);
+        for (int i = 1; i < threads; ++i) workers.emplace_back(&Pool::Work, this, i);
     }
 
     void Stop() {
-        {
-            std::lock_guard guard(lock);
-            stopping = true;
-        }
-        wake.notify_all();
+        stopping = true;
+        generation.fetch_add(1, std::memory_order_seq_cst);
+        generation.notify_all();
         for (std::thread& worker : workers) worker.join();
         workers.clear();
     }
 
-    void Run(int bands, bool shared) {
-        bandCount = bands;
-        bandCounters.assign(size_t(bands), Counters{});
-        if (coarse.size() < size_t(bands)) coarse.resize(size_t(bands));
-        nextBand = 0;
-        if (!shared || workers.empty()) {
-            TakeBands();
-            return;
+    // Looks at every band once, from a place of the thread's own, drawing those with work left
+    // that no one holds; true when it drew anything.
+    static bool TakeBands(int index) {
+        const int count = queue.bandCount.load(std::memory_order_acquire);
+        if (count == 0) return false;
+        bool drew = false;
+        const int from = int(int64_t(index) * 7919 % count);
+        for (int k = 0; k < count; ++k) {
+            const int b = (from + k) % count;
+            Band& band = bands[size_t(b)];
+            if (band.next.load(std::memory_order_relaxed) >= queue.published.load(std::memory_order_relaxed)) continue;
+            if (band.held.exchange(true, std::memory_order_acquire)) continue;
+            drew |= DrawBand(b, band);
+            band.held.store(false, std::memory_order_release);
         }
-        {
-            std::lock_guard guard(lock);
-            ++generation;
-            busy = int(workers.size());
-        }
-        wake.notify_all();
-        TakeBands();
-        std::unique_lock guard(lock);
-        finished.wait(guard, [&] { return busy == 0; });
+        return drew;
     }
 
     ~Pool() { Stop(); }
@@ -188,7 +257,8 @@ int startedThreads = 0;
 
 void RecordQueue() {
     BeginRecordedBatch();
-    for (const Command& command : queue.commands) {
+    for (uint32_t i = 0; i < queue.commandCount; ++i) {
+        const Command& command = queue.commands.At(i);
         RecordedDraw draw;
         draw.kind = command.kind;
         draw.width = command.target.width;
@@ -199,7 +269,7 @@ void RecordQueue() {
         draw.depth = command.depth;
         draw.writeColour = command.writeColour;
         draw.writeDepth = command.writeDepth;
-        RecordDraw(draw, &queue.pipelines[command.pipeline]);
+        RecordDraw(draw, &queue.pipelines.At(command.pipeline));
     }
 }
 
@@ -213,27 +283,114 @@ int ChooseThreads() {
     return std::clamp(int(std::thread::hardware_concurrency()), 1, kMostThreads);
 }
 
+// Hands every command queued so far to the threads.
+void Publish() {
+    const int count = (queue.rowsHigh + kBandRows - 1) / kBandRows;
+    if (count > queue.bandCount.load(std::memory_order_relaxed)) queue.bandCount.store(count, std::memory_order_release);
+    queue.published.store(queue.commandCount, std::memory_order_release);
+    if (!pool.workers.empty()) pool.Wake();
+}
+
+bool IsEveryBandDone() {
+    const int count = queue.bandCount.load(std::memory_order_relaxed);
+    const uint32_t end = queue.published.load(std::memory_order_relaxed);
+    for (int b = 0; b < count; ++b) {
+        const Band& band = bands[size_t(b)];
+        if (band.next.load(std::memory_order_relaxed) < end || band.held.load(std::memory_order_acquire)) return false;
+    }
+    return true;
+}
+
+// Takes every band from the threads and empties the queue, the bands' counts added to counters
+// (in band order) when given.
+void Empty(Counters* counters) {
+    const int count = queue.bandCount.load(std::memory_order_relaxed);
+    for (int b = 0; b < count; ++b) {
+        Band& band = bands[size_t(b)];
+        while (band.held.exchange(true, std::memory_order_acquire)) std::this_thread::yield();
+        if (counters) {
+            counters->pixelsIn += band.counters.pixelsIn;
+            counters->depthFailed += band.counters.depthFailed;
+            counters->alphaFailed += band.counters.alphaFailed;
+            counters->pixelsOut += band.counters.pixelsOut;
+        }
+        band.counters = {};
+        band.next.store(0, std::memory_order_relaxed);
+    }
+    queue.published.store(0, std::memory_order_relaxed);
+    queue.bandCount.store(0, std::memory_order_relaxed);
+    queue.commandCount = 0;
+    queue.pipelineCount = 0;
+    queue.rowsHigh = 0;
+    for (int b = 0; b < count; ++b) bands[size_t(b)].held.store(false, std::memory_order_release);
+}
+
+// Hands over the rest and draws with the threads until every band is done.
+void DrawAll() {
+    if (IsRecording()) RecordQueue();
+    const bool shared = queue.commandCount >= kShortestShared;
+    const int count = (queue.rowsHigh + kBandRows - 1) / kBandRows;
+    if (count > queue.bandCount.load(std::memory_order_relaxed)) queue.bandCount.store(count, std::memory_order_release);
+    queue.published.store(queue.commandCount, std::memory_order_release);
+    if (shared && !pool.workers.empty()) pool.Wake();
+    for (int idle = 0; !IsEveryBandDone();) {
+        if (Pool::TakeBands(0)) {
+            idle = 0;
+        } else if (++idle < 64) {
+            Relax();
+        } else {
+            std::this_thread::yield();
+        }
+    }
+}
+
+void DrawAndCarry() {
+    DrawAll();
+    Empty(&queue.carried);
+}
+
+// At the start of a queue: the pool as large as asked for.
+void PrepareQueue() {
+    const int threads = ChooseThreads();
+    if (threads != startedThreads) {
+        pool.Start(threads);
+        startedThreads = threads;
+    }
+}
+
+Command Primitive(Kind kind, const Target& target, const Pipeline& pipeline, const Vertex* v, int count) {
+    if (queue.commandCount == 0) PrepareQueue();
+    Command command{};
+    command.kind = kind;
+    command.target = target;
+    command.pipeline = KeepPipeline(pipeline);
+    std::copy(v, v + count, command.v);
+    NoteRows(command, v, count);
+    return command;
+}
+
 }  // namespace
 
 void QueueTriangle(const Target& target, const Pipeline& pipeline, const Vertex& a, const Vertex& b,
                    const Vertex& c) {
     const Vertex v[3] = {a, b, c};
     Command command = Primitive(Kind::Triangle, target, pipeline, v, 3);
-    Push(command, target);
+    Push(command);
 }
 
 void QueueLine(const Target& target, const Pipeline& pipeline, const Vertex& a, const Vertex& b) {
     const Vertex v[2] = {a, b};
     Command command = Primitive(Kind::Line, target, pipeline, v, 2);
-    Push(command, target);
+    Push(command);
 }
 
 void QueuePoint(const Target& target, const Pipeline& pipeline, const Vertex& v) {
     Command command = Primitive(Kind::Point, target, pipeline, &v, 1);
-    Push(command, target);
+    Push(command);
 }
 
 void QueueFill(const Target& target, Rect rect, uint16_t colour, uint16_t depth, bool writeColour, bool writeDepth) {
+    if (queue.commandCount == 0) PrepareQueue();
     Command command{};
     command.kind = Kind::Fill;
     command.target = target;
@@ -245,39 +402,34 @@ void QueueFill(const Target& target, Rect rect, uint16_t colour, uint16_t depth,
     command.rowLow = rect.y0;
     command.rowHigh = rect.y1;
     // A fill reads no pipeline; it shares the last one's index so that every index is valid.
-    command.pipeline = queue.pipelines.empty() ? 0 : uint32_t(queue.pipelines.size() - 1);
-    if (queue.pipelines.empty()) queue.pipelines.push_back(Pipeline{});
-    Push(command, target);
+    if (queue.pipelineCount == 0) {
+        queue.pipelines.Make(0) = Pipeline{};
+        queue.pipelineCount = 1;
+        queue.lastSerial = 0;
+    }
+    command.pipeline = queue.pipelineCount - 1;
+    Push(command);
 }
 
 void DrawQueued(Counters* counters) {
-    if (queue.commands.empty()) return;
-    if (IsRecording()) RecordQueue();
-    const int threads = ChooseThreads();
-    if (threads != startedThreads) {
-        pool.Start(threads);
-        startedThreads = threads;
+    if (queue.commandCount > 0) DrawAll();
+    if (counters) {
+        counters->pixelsIn += queue.carried.pixelsIn;
+        counters->depthFailed += queue.carried.depthFailed;
+        counters->alphaFailed += queue.carried.alphaFailed;
+        counters->pixelsOut += queue.carried.pixelsOut;
     }
-    const int bands = (queue.rowsHigh + kBandRows - 1) / kBandRows;
-    pool.Run(bands, queue.commands.size() >= kShortestShared);
-    if (counters)
-        for (const Counters& band : pool.bandCounters) {
-            counters->pixelsIn += band.pixelsIn;
-            counters->depthFailed += band.depthFailed;
-            counters->alphaFailed += band.alphaFailed;
-            counters->pixelsOut += band.pixelsOut;
-        }
-    DropQueued();
+    queue.carried = {};
+    Empty(counters);
 }
 
 void DropQueued() {
-    for (std::vector<uint32_t>& bin : queue.bins) bin.clear();
-    queue.commands.clear();
-    queue.pipelines.clear();
-    queue.rowsHigh = 0;
+    // What the threads are drawing now is let finish; the rest is not drawn.
+    Empty(nullptr);
+    queue.carried = {};
 }
 
-bool IsAnythingQueued() { return !queue.commands.empty(); }
+bool IsAnythingQueued() { return queue.commandCount > 0; }
 
 void SetDrawThreads(int count) { wantedThreads = std::clamp(count, 0, kMostThreads); }
 

@@ -253,10 +253,12 @@ void DrawPoint(const Target& target, const Pipeline& pipeline, const Vertex& v, 
 // Fills the rectangle (intersected with the target) with a colour and a depth value.
 void Fill(const Target& target, Rect rect, uint16_t colour, uint16_t depth, bool writeColour, bool writeDepth);
 
-// Queued drawing: the calls are kept, with the target and a copy of the pipeline, and drawn at
-// DrawQueued by a pool of threads, band by band, with the very bytes and counts that the
-// immediate calls above give one after another. What they read through pointers (the buffers,
-// the texels, the palette) must stay as it is until then.
+// Queued drawing: the calls are kept, with the target and a copy of the pipeline, and drawn by
+// a pool of threads, band by band, with the very bytes and counts that the immediate calls
+// above give one after another. The threads start on the queue as it fills; DrawQueued draws
+// the rest and returns when everything is drawn. What the calls read through pointers (the
+// buffers, the texels, the palette) must stay as it is until then, and the buffers may be read
+// only after it.
 void QueueTriangle(const Target& target, const Pipeline& pipeline, const Vertex& a, const Vertex& b,
                    const Vertex& c);
 void QueueLine(const Target& target, const Pipeline& pipeline, const Vertex& a, const Vertex& b);
@@ -264,7 +266,8 @@ void QueuePoint(const Target& target, const Pipeline& pipeline, const Vertex& v)
 void QueueFill(const Target& target, Rect rect, uint16_t colour, uint16_t depth, bool writeColour, bool writeDepth);
 // Draws what is queued and empties the queue; the counts are added to counters when given.
 void DrawQueued(Counters* counters);
-// Drops what is queued undrawn (the buffers are going away).
+// Drops what is queued, undrawn or half drawn (the buffers are going away); on return no thread
+// draws into them.
 void DropQueued();
 bool IsAnythingQueued();
 // The threads that draw queued bands, the caller's own among them: 0 lets VARNIX_RASTER_THREADS
