@@ -201,10 +201,26 @@ static void PlaceProps(MAP_LUMP_SPEC& map) {
     }
 }
 
+// The car collisions look only at the objects of the car's own map cell, so a small object that
+// a car can run into is linked also from the cells of its region within a car's reach of it:
+// else a car whose middle is still in the next cell drives through it untouched.
+constexpr float CAR_REACH = 700.0f;
+
+static void PlaceReachableObject(MAP_LUMP_SPEC& map, const PLACED_OBJECT& o) {
+    PlaceObject(map, o);
+    const int cx = MapCellOf(o.x, CITY_MAP_CELLS_ACROSS), cz = MapCellOf(o.z, CITY_MAP_CELLS_DOWN);
+    const MAP_REGION_SPEC& region = map.regions[size_t(cx / CITY_REGION_CELLS + cz / CITY_REGION_CELLS * CITY_REGIONS_ACROSS)];
+    const uint16_t object = uint16_t(map.statics.size() + region.objects.size() - 1);
+    for (int z = MapCellOf(o.z - CAR_REACH, CITY_MAP_CELLS_DOWN); z <= MapCellOf(o.z + CAR_REACH, CITY_MAP_CELLS_DOWN); z++)
+        for (int x = MapCellOf(o.x - CAR_REACH, CITY_MAP_CELLS_ACROSS); x <= MapCellOf(o.x + CAR_REACH, CITY_MAP_CELLS_ACROSS); x++)
+            if ((x != cx || z != cz) && x / CITY_REGION_CELLS == cx / CITY_REGION_CELLS && z / CITY_REGION_CELLS == cz / CITY_REGION_CELLS)
+                LinkObject(map, x, z, object);
+}
+
 static void PlaceStreetObjects(MAP_LUMP_SPEC& map) {
     for (const CITY_STREET_OBJECT& o : CityStreetObjects()) {
         const float y = -CityGroundHeightAt(float(o.x), float(o.z));
-        PlaceObject(map, {o.model, float(o.x), y, float(o.z), o.rotation});
+        PlaceReachableObject(map, {o.model, float(o.x), y, float(o.z), o.rotation});
     }
 }
 
