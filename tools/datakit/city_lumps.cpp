@@ -9,6 +9,8 @@
 #include "datakit/city_meshes.h"
 #include "datakit/city_plan.h"
 #include "datakit/city_street_objects.h"
+#include "datakit/city_styles.h"
+#include "missions/interview.h"
 
 constexpr int32_t CITY_TILE_SIDE = CITY_REGION_CELLS * CITY_MAP_CELL_SIZE / CITY_ROAD_CELL_SIZE;
 constexpr int QUARTER_HALF_TURN = 2;  // the cell-info word's quarter turn for 2048
@@ -28,10 +30,25 @@ static uint16_t CellRoadId(const CITY_CELL& cell) {
 // A falling ramp is the rising one turned half round.
 static int CellTurn(int column, int row) { return CityCellSlope(column, row) < 0.0f ? QUARTER_HALF_TURN : 0; }
 
+// The interview car park's bays are parking cells: the traffic parks there facing the way the
+// interview's own cars stand, and no roadblock car is put on them. The bays lie on level ground,
+// so the quarter turn that gives a bay's heading turns nothing of the ground's shape.
+static bool FindCarParkBay(int column, int row, uint32_t* turn) {
+    if (CurrentCityStyle->city != CITY_INTERVIEW_LEVEL) return false;
+    for (const PARKED_CAR& car : InterviewParkedCars)
+        if (CityColumnAt(car.x) == column && CityRowAt(car.z) == row && !CityPlan.cells[row][column].ramp) {
+            *turn = uint32_t(car.heading / 1024) & 3;
+            return true;
+        }
+    return false;
+}
+
 static uint32_t CellInfo(int column, int row) {
     const int32_t base = -CityCellHeight(column, row);
-    return uint32_t(CellTurn(column, row)) << CELL_INFO_TURN_SHIFT |
-           uint32_t(CitySurfaceModel(column, row)) << CELL_INFO_PATCH_SHIFT | (uint32_t(base) & CELL_INFO_HEIGHT_MASK);
+    uint32_t turn = uint32_t(CellTurn(column, row)), parking = 0;
+    if (FindCarParkBay(column, row, &turn)) parking = CELL_INFO_PARKING;
+    return turn << CELL_INFO_TURN_SHIFT | parking | uint32_t(CitySurfaceModel(column, row)) << CELL_INFO_PATCH_SHIFT |
+           (uint32_t(base) & CELL_INFO_HEIGHT_MASK);
 }
 
 ROAD_GRID_SPEC CityRoadGrid() {
