@@ -219,7 +219,7 @@ static void PlaceProps(MAP_LUMP_SPEC& map) {
 }
 
 // The car collisions look only at the objects of the car's own map cell, so a small object that
-// a car can run into is linked also from the cells of its region within a car's reach of it:
+// a car can knock over is linked also from the cells of its region within a car's reach of it:
 // else a car whose middle is still in the next cell drives through it untouched.
 constexpr float CAR_REACH = 700.0f;
 

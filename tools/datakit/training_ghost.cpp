@@ -2,8 +2,8 @@
 // level ground with the game's own controls and car dynamics, steering it up the middle of the
 // cone course and stopping it before the street ends; the pad words it used are the ghost's
 // recording. The game then drives the ghost with the same words: on the level course it keeps
-// the same line, though the road's surface takes a little off its speed, so it stops a few
-// car lengths short of where the kit's drive stopped (still past the last cone).
+// the same line, though it gathers a little less speed than the kit's drive and so stops some
+// five car lengths short of where that one stopped (still past the last cone).
 #include "datakit/training_ghost.h"
 
 #include <cstdlib>
