@@ -1,8 +1,8 @@
 // The kit's street furniture knocked over in play: Miami's no-damage game (the driving-games
 // screen's last type, where every knocked object scores by its kind), started on the pavement a
 // little way behind one of the kit's kerbside objects of each kind below, facing the road, with
-// nothing else in the way. The car drives into it; the mission script logs the carnage score once it is above
-// 0, and the score is the kind's points.
+// nothing else in the way. The car drives into it; the mission script logs the carnage score
+// once it is above 0, and the score is the kind's points.
 #include <gtest/gtest.h>
 
 #include <algorithm>
