@@ -48,14 +48,9 @@ void ShowInterviewMessage(int32_t textId, int32_t ticks, int onlyIfFree) {
     Interview.messageTicks = ticks;
 }
 
-struct PARKED_CAR {
-    int32_t x, z, heading;
-    int32_t jitter;  // x moved this way by a fresh random amount, 0 not moved
-};
-
 // The cars parked around the interview's car park, the first column and the third nudged by a
-// random few units each.
-static const PARKED_CAR InterviewParkedCars[] = {
+// random few units each. The data kit marks their places as the car park's bays.
+const PARKED_CAR InterviewParkedCars[INTERVIEW_PARKED_CARS] = {
     {-16000, -10000, 1024, -1}, {-16000, -11000, 1024, -1}, {-16000, -14000, 1024, -1},
     {-16000, -17000, 1024, -1}, {-16000, -18500, 1024, -1}, {-12800, -10200, 1024, 0},
     {-4700, -9000, 3072, 1},    {-4700, -11000, 3072, 1},   {-4700, -12000, 3072, 1},

@@ -27,6 +27,14 @@ constexpr uint32_t INTERVIEW_PAD_BRAKE = 0x01;
 constexpr uint32_t INTERVIEW_PAD_HANDBRAKE = 0x20;
 constexpr uint32_t INTERVIEW_PAD_BURNOUT = 0x40;
 
+// A parked car's place in the interview's car park.
+struct PARKED_CAR {
+    int32_t x, z, heading;
+    int32_t jitter;  // x moved this way by a fresh random amount, 0 not moved
+};
+constexpr int INTERVIEW_PARKED_CARS = 13;
+extern const PARKED_CAR InterviewParkedCars[INTERVIEW_PARKED_CARS];
+
 struct GHOST_SEGMENT {
     float left[4], right[4];  // world, y growing downward
     float leftView[4], rightView[4];

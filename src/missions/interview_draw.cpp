@@ -128,7 +128,8 @@ void LoadGhostSprite() {
     const TEXTURE_DETAIL* ghost = FindTexture("GHOST");
     GhostSpriteFound = ghost != nullptr;
     if (!ghost) return;
-    // Half a texel in from each edge, so the ribbon's ends do not bleed.
+    // Half a texel in from each edge, so the ribbon's ends do not bleed; the width and height
+    // become the texel coordinates of the far edges.
     GhostSprite = *ghost;
     GhostSprite.u = uint8_t(GhostSprite.u + 1);
     GhostSprite.v = uint8_t(GhostSprite.v + 1);
@@ -300,8 +301,9 @@ static void DrawGhostQuad(const GHOST_SEGMENT& near, const GHOST_SEGMENT& far) {
     const float* corners[4] = {near.leftView, near.rightView, far.rightView, far.leftView};
     for (const float* corner : corners)
         if (corner[2] <= NEAR_PLANE_Z) return;
+    // LoadGhostSprite turned the width and height into the far edges' texel coordinates.
     const float u0 = GhostSprite.u, v0 = GhostSprite.v;
-    const float u1 = u0 + GhostSprite.width, v1 = v0 + GhostSprite.height;
+    const float u1 = GhostSprite.width, v1 = GhostSprite.height;
     GrVertex a = ProjectGhostPoint(near.leftView, near, u0, v0);
     GrVertex b = ProjectGhostPoint(near.rightView, near, u1, v0);
     GrVertex c = ProjectGhostPoint(far.rightView, far, u1, v1);

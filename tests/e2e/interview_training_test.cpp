@@ -1,8 +1,8 @@
 // The real varnix binary reaching the kit's interview and training levels the way a player
 // does: a career whose ladder holds an interview step, and the training screen's first game,
-// which plays the kit's demo replay on the training level. Both levels load with their side
-// files and scripts and start without an error line; the pictures show the car park with the
-// stopwatch and the checklist, and the demo car on the training ground.
+// the demonstration on the training level. Both levels load with their side files and scripts
+// and start without an error line; the pictures show the car park with the stopwatch and the
+// checklist, and the ghost car driving the training ground.
 #include <gtest/gtest.h>
 
 #include <string>

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <string>
 #include <tuple>
@@ -27,7 +28,16 @@
 
 namespace {
 
-const char* const FurnitureNames[] = {"BIN1", "FIREH", "CONE", "PAPERBOX", "BENCH"};
+// Miami's smashable street kinds: every row of the smash table that suits the city. The car-park
+// barriers belong to the interview level, the red phone box to Newcastle and the training cones
+// to the training ground. The tar drums stand fast: their smoke rises from where they stand.
+const char* const FurnitureNames[] = {
+    "BIN1",   "FIREH",  "CONE",   "PAPERBOX", "BENCH",    "CONE1",    "CONE2",  "CONE3",   "BIGCONE",   "BALLARD",
+    "BALLARD2", "SKIP", "BIN2",   "BOX1",     "BOX2",     "BARR1",    "FENCE",  "PHONE",   "PHONE1",    "EBOX",
+    "SIGN1",  "SIGN2",  "SIGN3",  "SIGN4",    "SIGN5",    "SIGN6",    "TABLE",  "TABLE2",  "PARK_M",    "PARASOL",
+    "UMBRELLA", "CHAIR", "CHAIR2", "BOARD1",  "BOARD2",   "BOARD3",   "PAPERBOX2", "DRUM",  "HOTDOGS"};
+const char* const OtherCitiesNames[] = {"CP_BARRIER", "CP_BARR2", "PHONE2", "TRAININGCONES1"};
+constexpr size_t PLACED_STREET_KINDS = std::size(FurnitureNames) - 1;  // the bench is a park prop
 
 class CityStreetObjectsTest : public LevelTest {
   protected:
@@ -89,10 +99,12 @@ TEST_F(CityStreetObjectsTest, EveryFurnitureModelIsASmashableTheGameResolves) {
         EXPECT_NE(row->model->worldFlags & CITY_WORLD_SMASHABLE, 0u) << name;
         EXPECT_NE(row->model->boxes, nullptr) << name << " has nothing for a car to hit";
     }
+    for (const char* name : OtherCitiesNames) EXPECT_EQ(FindModel(name), nullptr) << name << " does not suit Miami";
 }
 
 // Every planned object is in the map where the plan puts it, on the ground of a pavement cell
-// beside a lane; the kinds are all used, and the start's streets are clear.
+// beside a lane, or of a square, a park's edge or the quay; every kind is used, and the start's
+// streets are clear.
 TEST_F(CityStreetObjectsTest, ThePlannedFurnitureStandsOnThePavementsInTheMap) {
     const std::vector<CITY_STREET_OBJECT> planned = CityStreetObjects();
     ASSERT_GT(planned.size(), 100u);
@@ -100,12 +112,15 @@ TEST_F(CityStreetObjectsTest, ThePlannedFurnitureStandsOnThePavementsInTheMap) {
     for (const CITY_STREET_OBJECT& p : planned) {
         const int c = CityColumnAt(p.x), r = CityRowAt(p.z);
         ASSERT_TRUE(CityCellOnGrid(c, r));
-        EXPECT_EQ(CityPlan.cells[r][c].ground, CITY_GROUND_PAVEMENT) << p.x << "," << p.z;
+        const uint8_t ground = CityPlan.cells[r][c].ground;
+        EXPECT_TRUE(ground == CITY_GROUND_PAVEMENT || ground == CITY_GROUND_SQUARE || ground == CITY_GROUND_PARK ||
+                    ground == CITY_GROUND_QUAY)
+            << CityModels[p.model].name << " at " << p.x << "," << p.z << " on ground " << int(ground);
         const int64_t dx = p.x - CityPlan.start.x, dz = p.z - CityPlan.start.z;
         EXPECT_GE(dx * dx + dz * dz, int64_t(CITY_START_CLEARANCE) * CITY_START_CLEARANCE);
         kinds[CityModels[p.model].name]++;
     }
-    EXPECT_EQ(kinds.size(), 4u);
+    EXPECT_EQ(kinds.size(), PLACED_STREET_KINDS);
     // Streaming a region per object is slow: check a spread of them.
     for (size_t i = 0; i < planned.size(); i += planned.size() / 23) {
         const CITY_STREET_OBJECT& p = planned[i];
@@ -122,7 +137,7 @@ TEST_F(CityStreetObjectsTest, ACarRunningIntoFurnitureKnocksItFlying) {
     const std::vector<CITY_STREET_OBJECT> planned = CityStreetObjects();
     std::map<uint16_t, CITY_STREET_OBJECT> firstOfKind;
     for (const CITY_STREET_OBJECT& p : planned) firstOfKind.emplace(p.model, p);
-    ASSERT_EQ(firstOfKind.size(), 4u);
+    ASSERT_EQ(firstOfKind.size(), PLACED_STREET_KINDS);
     for (const auto& [model, p] : firstOfKind) {
         const std::string name = CityModels[model].name;
         CELL_OBJECT* o = FindObjectAt(model, p.x, p.z);
@@ -144,7 +159,7 @@ TEST_F(CityStreetObjectsTest, ACarRunningIntoFurnitureKnocksItFlying) {
         EXPECT_GE(GetFlyingAge(o), 0) << name;
         EXPECT_EQ(car.body.vel[0], 300 * 4096) << name << ": the car should drive through";
     }
-    EXPECT_EQ(SmashCount, 4);
+    EXPECT_EQ(SmashCount, int32_t(PLACED_STREET_KINDS));
 }
 
 TEST_F(CityStreetObjectsTest, EveryBenchHasAChairTheLumpDelivers) {

@@ -12,6 +12,7 @@
 #include "datakit/city_street_objects.h"
 #include "datakit/city_styles.h"
 #include "datakit/city_textures.h"
+#include "missions/interview.h"
 
 namespace {
 
@@ -419,6 +420,25 @@ void PlaceTrainingCones(PLACER& p) {
               s.z + 6000 + 2500 * k, 0);
 }
 
+// A parking bay's white lines, lying on the ground: its two sides along the car and its back.
+CITY_MESH BayLines() {
+    CITY_MESH m = NewMesh("BAYLINES");
+    const CITY_RECT none{0, 0, 0, 1, 1};
+    auto stripe = [&](float x0, float x1, float z0, float z1) {
+        Face(m, {V(m, x0, -3, z1), V(m, x1, -3, z1), V(m, x1, -3, z0), V(m, x0, -3, z0)}, {0, -1, 0}, 1, none, {235, 235, 225});
+    };
+    for (float x : {-330.0f, 300.0f}) stripe(x, x + 30, -560, 560);
+    stripe(-330, 330, -560, -530);
+    return m;
+}
+
+// The interview's parked cars stand in marked bays.
+void PlaceCarParkBays(PLACER& p) {
+    if (CurrentCityStyle->city != CITY_INTERVIEW_LEVEL) return;
+    const int bay = FindCityModel("BAYLINES");
+    for (const PARKED_CAR& car : InterviewParkedCars) p.Put(bay, car.x, car.z, car.heading);
+}
+
 // The interview's car park is lit by lamps round its edge.
 void PlaceCarParkLamps(PLACER& p) {
     if (CurrentCityStyle->city != CITY_INTERVIEW_LEVEL) return;
@@ -487,6 +507,7 @@ void AddFurnitureModels(std::vector<CITY_MESH>& models) {
     }
     if (city == CITY_TRAINING_LEVEL)
         for (int n = 1; n <= 4; n++) models.push_back(TrainingCone(n));
+    if (city == CITY_INTERVIEW_LEVEL) models.push_back(BayLines());
     models.push_back(CityWall());
 }
 
@@ -500,6 +521,7 @@ std::vector<CITY_FURNITURE> CityFurniture() {
     PlaceCrates(p);
     PlaceShowcase(p);
     PlaceCarParkLamps(p);
+    PlaceCarParkBays(p);
     PlaceTrainingCones(p);
     return p.out;
 }

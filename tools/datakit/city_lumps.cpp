@@ -9,6 +9,8 @@
 #include "datakit/city_meshes.h"
 #include "datakit/city_plan.h"
 #include "datakit/city_street_objects.h"
+#include "datakit/city_styles.h"
+#include "missions/interview.h"
 
 constexpr int32_t CITY_TILE_SIDE = CITY_REGION_CELLS * CITY_MAP_CELL_SIZE / CITY_ROAD_CELL_SIZE;
 constexpr int QUARTER_HALF_TURN = 2;  // the cell-info word's quarter turn for 2048
@@ -28,10 +30,25 @@ static uint16_t CellRoadId(const CITY_CELL& cell) {
 // A falling ramp is the rising one turned half round.
 static int CellTurn(int column, int row) { return CityCellSlope(column, row) < 0.0f ? QUARTER_HALF_TURN : 0; }
 
+// The interview car park's bays are parking cells: the traffic parks there facing the way the
+// interview's own cars stand, and no roadblock car is put on them. The bays lie on level ground,
+// so the quarter turn that gives a bay's heading turns nothing of the ground's shape.
+static bool FindCarParkBay(int column, int row, uint32_t* turn) {
+    if (CurrentCityStyle->city != CITY_INTERVIEW_LEVEL) return false;
+    for (const PARKED_CAR& car : InterviewParkedCars)
+        if (CityColumnAt(car.x) == column && CityRowAt(car.z) == row && !CityPlan.cells[row][column].ramp) {
+            *turn = uint32_t(car.heading / 1024) & 3;
+            return true;
+        }
+    return false;
+}
+
 static uint32_t CellInfo(int column, int row) {
     const int32_t base = -CityCellHeight(column, row);
-    return uint32_t(CellTurn(column, row)) << CELL_INFO_TURN_SHIFT |
-           uint32_t(CitySurfaceModel(column, row)) << CELL_INFO_PATCH_SHIFT | (uint32_t(base) & CELL_INFO_HEIGHT_MASK);
+    uint32_t turn = uint32_t(CellTurn(column, row)), parking = 0;
+    if (FindCarParkBay(column, row, &turn)) parking = CELL_INFO_PARKING;
+    return turn << CELL_INFO_TURN_SHIFT | parking | uint32_t(CitySurfaceModel(column, row)) << CELL_INFO_PATCH_SHIFT |
+           (uint32_t(base) & CELL_INFO_HEIGHT_MASK);
 }
 
 ROAD_GRID_SPEC CityRoadGrid() {
@@ -201,10 +218,26 @@ static void PlaceProps(MAP_LUMP_SPEC& map) {
     }
 }
 
+// The car collisions look only at the objects of the car's own map cell, so a small object that
+// a car can knock over is linked also from the cells of its region within a car's reach of it:
+// else a car whose middle is still in the next cell drives through it untouched.
+constexpr float CAR_REACH = 700.0f;
+
+static void PlaceReachableObject(MAP_LUMP_SPEC& map, const PLACED_OBJECT& o) {
+    PlaceObject(map, o);
+    const int cx = MapCellOf(o.x, CITY_MAP_CELLS_ACROSS), cz = MapCellOf(o.z, CITY_MAP_CELLS_DOWN);
+    const MAP_REGION_SPEC& region = map.regions[size_t(cx / CITY_REGION_CELLS + cz / CITY_REGION_CELLS * CITY_REGIONS_ACROSS)];
+    const uint16_t object = uint16_t(map.statics.size() + region.objects.size() - 1);
+    for (int z = MapCellOf(o.z - CAR_REACH, CITY_MAP_CELLS_DOWN); z <= MapCellOf(o.z + CAR_REACH, CITY_MAP_CELLS_DOWN); z++)
+        for (int x = MapCellOf(o.x - CAR_REACH, CITY_MAP_CELLS_ACROSS); x <= MapCellOf(o.x + CAR_REACH, CITY_MAP_CELLS_ACROSS); x++)
+            if ((x != cx || z != cz) && x / CITY_REGION_CELLS == cx / CITY_REGION_CELLS && z / CITY_REGION_CELLS == cz / CITY_REGION_CELLS)
+                LinkObject(map, x, z, object);
+}
+
 static void PlaceStreetObjects(MAP_LUMP_SPEC& map) {
     for (const CITY_STREET_OBJECT& o : CityStreetObjects()) {
         const float y = -CityGroundHeightAt(float(o.x), float(o.z));
-        PlaceObject(map, {o.model, float(o.x), y, float(o.z), o.rotation});
+        PlaceReachableObject(map, {o.model, float(o.x), y, float(o.z), o.rotation});
     }
 }
 

@@ -1,5 +1,8 @@
-// The sample city's street furniture that a car can knock flying: bins, hydrants, cones and
-// newspaper boxes along the kerbs, placed deterministically from the plan's seed.
+// The city's street furniture that a car can knock flying, placed deterministically from the
+// plan's seed: bins, hydrants, cones and newspaper boxes along the kerbs; on other kerbs the
+// signs, phones, bollards, meters and boards the city has, and now and then road works; café
+// tables and hot-dog carts in the squares, fences at the parks' edges, cargo on the quay, and
+// the interview car park's barriers.
 #pragma once
 
 #include <cstdint>

@@ -9,6 +9,7 @@
 #include "datakit/city_plan.h"
 #include "datakit/city_styles.h"
 #include "datakit/level_writer.h"
+#include "datakit/training_ghost.h"
 #include "vehicles/controls.h"
 
 namespace {
@@ -131,7 +132,7 @@ int WriteDemoReplays(const char* outDir) {
             !WriteBytesFile((demo + ".PADS").c_str(), EncodeDemoPads(variant, DEMO_TICKS)) ||
             !WriteBytesFile((demo + ".CAMS").c_str(), EncodeDemoDirector(DEMO_TICKS)))
             return 0;
-        const std::string script = DemoMissionScript();
+        const std::string script = DemoMissionScript() + (variant == 0 ? TrainingDemoGhostLines() : std::string());
         const std::string mission = (root / "Scripts" / "Missions" / ("Mission" + std::to_string(DemoMissions[variant]) + ".dms")).string();
         if (!WriteBytesFile(mission.c_str(), LUMP_BYTES(script.begin(), script.end()))) return 0;
         variant++;

@@ -19,6 +19,7 @@
 #include "datakit/movies.h"
 #include "datakit/sine_table.h"
 #include "datakit/sounds.h"
+#include "datakit/training_ghost.h"
 
 // The directories the game writes into.
 static const char* const GameDirectories[] = {"SAVES", "ReplayData/User", "Scripts"};
@@ -65,6 +66,7 @@ int main(int argc, char** argv) {
         {"overhead map", WriteCityOverheadMap},
         {"front end's textures and pictures", WriteFrontEndData},
         {"motel", WriteMotelData},
+        {"training ghost", WriteTrainingGhost},
     };
     for (const STEP& step : steps) {
         if (!step.write(argv[1])) {

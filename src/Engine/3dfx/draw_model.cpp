@@ -294,7 +294,7 @@ constexpr float GHOST_SHINE_LEVEL = 100.0f;
 // Shine needs the CARSHINE texture and a body within the shine tables.
 static CAR_PATH ChooseCarPath(const MODEL* m, int32_t car, float shineAmount) {
     if (!CarShineTexture || car < 0 || car >= CAR_COUNT || m->normalCount > SHINE_TEXCOORD_COUNT) return CAR_PLAIN;
-    if (TrainingMode && car == LEAD_CAR) return CAR_GHOST;
+    if (TrainingGame && car == LEAD_CAR) return CAR_GHOST;  // a training game's lead car is its ghost
     if (CarShineEnabled && shineAmount != 0.0f) return CAR_SHINE;
     return CAR_PLAIN;
 }
