@@ -17,6 +17,7 @@
 #include "datakit/missions.h"
 #include "datakit/motel_data.h"
 #include "datakit/movies.h"
+#include "datakit/recordings.h"
 #include "datakit/sine_table.h"
 #include "datakit/sounds.h"
 
@@ -65,6 +66,7 @@ int main(int argc, char** argv) {
         {"overhead map", WriteCityOverheadMap},
         {"front end's textures and pictures", WriteFrontEndData},
         {"motel", WriteMotelData},
+        {"recorded replays and chases", WriteKitRecordings},
     };
     for (const STEP& step : steps) {
         if (!step.write(argv[1])) {
