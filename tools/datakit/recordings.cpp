@@ -38,7 +38,7 @@ namespace {
 
 constexpr DWORD KIT_TICK_MS = 20;
 constexpr int DEMO_TICKS = 1500;     // thirty seconds of play
-constexpr int CHASE_TICKS = 2500;    // the getaway's head start and its run
+constexpr int CHASE_TICKS = 4000;    // the chase: eighty seconds to catch the getaway car
 constexpr int CREDITS_TAIL = 100;    // ticks after the roll's last line has gone
 constexpr uint8_t KEY_HELD = 0x80;
 
