@@ -150,11 +150,11 @@ TEST(RecordedReplaysTest, TheChaseMissionsGetawayCarDrivesItsRecordedChase) {
 #endif
     TestDirectory dir;
     ASSERT_EQ(RunDataKit(), 0);
-    for (const char* chase : {"CHASE0", "CHASE1"}) {
+    for (const char* chase : {"CHASE0"}) {
         const std::string base = std::string("ReplayData/Chase/") + chase;
         const std::string pads = ReadBytes(base + ".PADS");
         ASSERT_GE(pads.size(), 8u) << chase;
-        EXPECT_GT(ReadWord(pads, 0), 2000) << "the chase's ticks";
+        EXPECT_GE(ReadWord(pads, 0), 3000) << "the chase's ticks";
         EXPECT_EQ(pads.size(), 8u + 5u * uint32_t(ReadWord(pads, 4) & 0x7fffffff)) << chase;
         EXPECT_EQ(ReadBytes(base + ".LEADER").size(), 328u) << chase;
         EXPECT_EQ(ReadBytes(base + ".PLAYER").size(), 328u) << chase;
@@ -169,8 +169,7 @@ TEST(RecordedReplaysTest, TheChaseMissionsGetawayCarDrivesItsRecordedChase) {
     EXPECT_EQ(log.find("Chase recording switched on"), std::string::npos) << log;
     const std::vector<std::string> played = LinesStartingWith(log, "Chase tick ");
     ASSERT_GE(played.size(), 4u) << log;
-    // The mission's first game takes the second of its chases.
-    const std::vector<std::string> recorded = RecordedLines("CHASE1", "Chase tick ");
+    const std::vector<std::string> recorded = RecordedLines("CHASE0", "Chase tick ");
     ASSERT_GE(recorded.size(), played.size());
     for (size_t k = 0; k < played.size(); k++) EXPECT_EQ(played[k], recorded[k]);
     EXPECT_NE(played.front().substr(played.front().find(" at ")), played.back().substr(played.back().find(" at ")))

@@ -37,8 +37,8 @@
 namespace {
 
 constexpr DWORD KIT_TICK_MS = 20;
-constexpr int DEMO_TICKS = 1500;     // thirty seconds of play
-constexpr int CHASE_TICKS = 4000;    // the chase: eighty seconds to catch the getaway car
+constexpr int DEMO_TICKS = 1000;     // twenty seconds of play
+constexpr int CHASE_TICKS = 3000;    // the chase: a minute to catch the getaway car
 constexpr int CREDITS_TAIL = 100;    // ticks after the roll's last line has gone
 constexpr uint8_t KEY_HELD = 0x80;
 
@@ -55,7 +55,8 @@ struct KIT_RECORDING {
 };
 
 // The attract demos drive the four cities' free drives, the credits roll over Miami by night,
-// and the chase mission's getaway cars take two routes out of its start.
+// and the chase mission's getaway car takes a route out of its start. Every tick here is paid
+// for by every run of the kit, so the demos are short and the chase is one.
 const KIT_RECORDING KitRecordings[] = {
     {"DEMO0", KIT_REPLAY_DEMO, 46, 0, "SRSLSSRL", 140, DEMO_TICKS},
     {"DEMO1", KIT_REPLAY_DEMO, 47, 1, "RSLSRSSL", 130, DEMO_TICKS},
@@ -63,7 +64,6 @@ const KIT_RECORDING KitRecordings[] = {
     {"DEMO3", KIT_REPLAY_DEMO, 49, 3, "SSRLSLRS", 130, DEMO_TICKS},
     {"CREDITS", KIT_REPLAY_DEMO, 146, 0, "SLSRSRSL", 110, 0},
     {"CHASE0", KIT_REPLAY_CHASE, 3, 0, "SRSRLSLS", 150, CHASE_TICKS},
-    {"CHASE1", KIT_REPLAY_CHASE, 3, 0, "LSRSLSRR", 150, CHASE_TICKS},
 };
 
 // The key slots the game reads the pad word from; the game's own key bindings give the keys.
