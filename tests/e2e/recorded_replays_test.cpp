@@ -135,7 +135,7 @@ TEST(RecordedReplaysTest, TheLadderEndsWithTheCreditsRollingOverTheirRecordedDri
     const Picture shot = ReadShot(CREDITS_SHOT, 1);
     ASSERT_EQ(shot.width, 640);
     EXPECT_GT(CountPixels(shot, 380, 10, 580, 70, IsAmber), 1000) << "VLOGO";
-    EXPECT_GT(CountPixels(shot, 392, 96, 568, 456, IsCardBlue), 10000) << "a card of the roll";
+    EXPECT_GT(CountPixels(shot, 400, 96, 560, 456, IsCardBlue), 5000) << "a card of the roll";
     EXPECT_EQ(CountPixels(shot, 321, 96, 328, 456, [](int r, int g, int b) { return r + g + b > 60; }), 0)
         << "the roll's black margin";
     EXPECT_GT(CountPixels(shot, 0, 0, 320, 480, [](int r, int g, int b) { return r + g + b > 60; }), 5000)

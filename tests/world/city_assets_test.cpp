@@ -13,7 +13,6 @@
 #include "datakit/city_level.h"
 #include "datakit/city_meshes.h"
 #include "datakit/city_plan.h"
-#include "datakit/credits_pictures.h"
 #include "datakit/city_textures.h"
 #include "vehicles/car_model_names.h"
 #include "world/models.h"
@@ -142,7 +141,7 @@ TEST_F(CityAssetsTest, NamedTexturesFitTheirPages) {
         EXPECT_TRUE(seen.insert(name).second) << name;
         EXPECT_LE(t.u + t.width, 256) << name;
         EXPECT_LE(t.v + t.height, 256) << name;
-        EXPECT_LT(t.page, CITY_PAGE_COUNT + CREDITS_PAGE_COUNT) << name;
+        EXPECT_LT(t.page, CITY_PAGE_COUNT) << name;
     }
     for (const char* name : {"MAP_X", "DOT", "CARSHINE", "SKID", "CARSHAD", "SEA", "LIGHT", "SMOKE", "SPARK",
                              "DEBRIS", "CARLIGHT", "PCSKY", "MIANIGHT", "MIAMRAIN", "MIAMDAWN"})
@@ -190,7 +189,7 @@ TEST_F(CityAssetsTest, PagesAreNumberedInFileOrder) {
         EXPECT_EQ(pair ? entry.pixels8[1].size() : entry.pixels16.size(), 65536u);
         page += pair ? 2 : 1;
     }
-    EXPECT_EQ(page, CITY_PAGE_COUNT + CREDITS_PAGE_COUNT) << "Miami's pages, then the credits' pictures";
+    EXPECT_EQ(page, CITY_PAGE_COUNT);
 }
 
 TEST_F(CityAssetsTest, SameBytesEveryTime) {

@@ -3,6 +3,7 @@
 #include "datakit/credits_pictures.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -13,9 +14,9 @@
 
 namespace {
 
-constexpr int CARD_W = 176, CARD_H = 120;
+constexpr int CARD_W = 128, CARD_H = 112;
 constexpr int LOGO_W = 240, LOGO_H = 60;
-constexpr uint16_t OPAQUE_BLACK = 0x0000;
+constexpr int SLOT_PAGE = 24, LOGO_PAGE = 25, FIRST_CARD_PAGE = 26;
 
 // Palette 31: 0 black, then ramps of 64 from dark to full: grey from 1, amber from 64, night
 // blue from 128.
@@ -84,19 +85,6 @@ void PlaceLine(const GLYPH_IMAGE& line, int cx, int y, PUT put) {
         }
 }
 
-void AddEntry(uint16_t flags, uint8_t page) {
-    CITY_PAGE_ENTRY entry{};
-    entry.flags = flags;
-    entry.page = page;
-    if (flags & PAGE_ENTRY_PAIR) {
-        entry.pixels8[0].assign(CITY_PAGE_SIDE * CITY_PAGE_SIDE, 0);
-        entry.pixels8[1].assign(CITY_PAGE_SIDE * CITY_PAGE_SIDE, 0);
-    } else {
-        entry.pixels16.assign(CITY_PAGE_SIDE * CITY_PAGE_SIDE, OPAQUE_BLACK);
-    }
-    CityPages.push_back(std::move(entry));
-}
-
 void AddName(const char* name, uint8_t page, int u, int v, int w, int h) {
     TEXTURE_DETAIL detail{};
     std::memcpy(detail.name, name, std::strlen(name) < TEXTURE_NAME_LENGTH ? std::strlen(name) : TEXTURE_NAME_LENGTH);
@@ -104,73 +92,66 @@ void AddName(const char* name, uint8_t page, int u, int v, int w, int h) {
     CityTextureNames.push_back(detail);
 }
 
-int NextPage() {
-    const CITY_PAGE_ENTRY& last = CityPages.back();
-    return last.page + ((last.flags & PAGE_ENTRY_PAIR) ? 2 : 1);
-}
-
-// A card on the top-left of an 8-bit page: the ground darkens downward, the initial in amber, the
+// A card at (u, v) of an 8-bit page: the ground darkens downward, the initial in amber, the
 // role in white beneath, a thin amber rule between them.
-void PaintCard(std::vector<uint8_t>& page, const ROLE_CARD& card) {
-    auto at = [&](int x, int y) -> uint8_t& { return page[size_t(y) * CITY_PAGE_SIDE + size_t(x)]; };
+void PaintCard(std::vector<uint8_t>& page, int u, int v, const ROLE_CARD& card) {
+    auto at = [&](int x, int y) -> uint8_t& { return page[size_t(v + y) * CITY_PAGE_SIDE + size_t(u + x)]; };
     for (int y = 0; y < CARD_H; y++)
         for (int x = 0; x < CARD_W; x++) at(x, y) = uint8_t(BLUE + RAMP - y * RAMP / CARD_H / 2 - (x + y) % 3);
-    for (int x = 24; x < CARD_W - 24; x++) at(x, 84) = AMBER + RAMP;
-    const GLYPH_IMAGE initial = RenderLine(std::string(1, card.initial), 64);
+    for (int x = 16; x < CARD_W - 16; x++) at(x, 80) = AMBER + RAMP;
+    const GLYPH_IMAGE initial = RenderLine(std::string(1, card.initial), 60);
     PlaceLine(initial, CARD_W / 2, 6, [&](int x, int y, uint8_t c) {
-        if (x >= 0 && x < CARD_W && y >= 0 && y < 84) at(x, y) = uint8_t(AMBER + c * RAMP / 255);
+        if (x >= 0 && x < CARD_W && y >= 0 && y < 80) at(x, y) = uint8_t(AMBER + c * RAMP / 255);
     });
-    const GLYPH_IMAGE role = RenderLine(card.role, 18);
-    PlaceLine(role, CARD_W / 2, 90, [&](int x, int y, uint8_t c) {
+    const GLYPH_IMAGE role = RenderLine(card.role, 15);
+    PlaceLine(role, CARD_W / 2, 86, [&](int x, int y, uint8_t c) {
         if (x >= 0 && x < CARD_W && y >= 0 && y < CARD_H) at(x, y) = uint8_t(GREY + c * (AMBER - GREY - 1) / 255);
     });
 }
 
-uint16_t To1555(int r, int g, int b) { return uint16_t((r >> 3) << 10 | (g >> 3) << 5 | (b >> 3)); }
-
-// Lettering on black, shaded from amber at the top to orange at the foot.
-void PaintLogo(std::vector<uint16_t>& page, int v, const char* top, const char* bottom) {
+// Lettering on black in amber, the small line beneath it in white.
+void PaintLogo(std::vector<uint8_t>& page, int v, const char* top, const char* bottom) {
     const GLYPH_IMAGE big = RenderLine(top, bottom ? 30 : 44);
     const int bigTop = bottom ? v + 2 : v + (LOGO_H - big.height) / 2;
-    PlaceLine(big, LOGO_W / 2, bigTop, [&](int x, int y, uint8_t c) {
-        if (x < 0 || x >= LOGO_W || y < v || y >= v + LOGO_H) return;
-        const int shade = (y - bigTop) * 80 / (big.height ? big.height : 1);
-        page[size_t(y) * CITY_PAGE_SIDE + size_t(x)] = To1555(255 * c / 255, (220 - shade) * c / 255, 40 * c / 255);
-    });
+    auto put = [&](int x, int y, uint8_t index) {
+        if (x >= 0 && x < LOGO_W && y >= v && y < v + LOGO_H) page[size_t(y) * CITY_PAGE_SIDE + size_t(x)] = index;
+    };
+    PlaceLine(big, LOGO_W / 2, bigTop, [&](int x, int y, uint8_t c) { put(x, y, uint8_t(AMBER + c * RAMP / 255)); });
     if (!bottom) return;
     const GLYPH_IMAGE small = RenderLine(bottom, 15);
-    PlaceLine(small, LOGO_W / 2, v + 40, [&](int x, int y, uint8_t c) {
-        if (x >= 0 && x < LOGO_W && y >= v && y < v + LOGO_H) page[size_t(y) * CITY_PAGE_SIDE + size_t(x)] = To1555(c, c, c);
-    });
+    PlaceLine(small, LOGO_W / 2, v + 40, [&](int x, int y, uint8_t c) { put(x, y, uint8_t(GREY + c * (AMBER - GREY - 1) / 255)); });
+}
+
+CITY_PAGE_ENTRY* FindFreePair(int page) {
+    for (CITY_PAGE_ENTRY& entry : CityPages)
+        if (entry.page == page && entry.flags == PAGE_ENTRY_PAIR) return &entry;
+    return nullptr;
 }
 
 }  // namespace
 
 void AddCreditsPictures() {
+    CITY_PAGE_ENTRY* shown = FindFreePair(SLOT_PAGE);
+    CITY_PAGE_ENTRY* cards = FindFreePair(FIRST_CARD_PAGE);
+    if (!shown || !cards) return;
     CityPalettes.push_back(MakeCreditsPalette());
-    // The photo slots: pages the cards are copied into while the roll shows them.
-    const int slots = NextPage();
-    AddEntry(PAGE_ENTRY_PAIR | PAGE_ENTRY_RESIDENT, uint8_t(slots));
-    AddEntry(PAGE_ENTRY_PAIR | PAGE_ENTRY_RESIDENT, uint8_t(slots + 2));
-    AddName("PERSON1", uint8_t(slots), 0, 0, CARD_W, CARD_H);
-    AddName("PERSON2", uint8_t(slots + 1), 0, 0, CARD_W, CARD_H);
-    AddName("PERSON3", uint8_t(slots + 2), 0, 0, CARD_W, CARD_H);
-    const int logos = NextPage();
-    AddEntry(PAGE_ENTRY_RESIDENT, uint8_t(logos));
-    PaintLogo(CityPages.back().pixels16, 0, "VARNIX", nullptr);
-    PaintLogo(CityPages.back().pixels16, LOGO_H, "Varnix team", "writes and drives it");
-    PaintLogo(CityPages.back().pixels16, 2 * LOGO_H, "Varnix kit", "draws and plays it");
-    AddName("VLOGO", uint8_t(logos), 0, 0, LOGO_W, LOGO_H);
-    AddName("BRIMVA", uint8_t(logos), 0, LOGO_H, LOGO_W, LOGO_H);
-    AddName("VQ", uint8_t(logos), 0, 2 * LOGO_H, LOGO_W, LOGO_H);
-    for (int card = 0; card < CREDITS_CARD_COUNT; card += 2) {
-        const int page = NextPage();
-        AddEntry(PAGE_ENTRY_PAIR | PAGE_ENTRY_RAM, uint8_t(page));
-        for (int k = 0; k < 2; k++) {
-            PaintCard(CityPages.back().pixels8[k], RoleCards[card + k]);
-            char name[16];
-            std::snprintf(name, sizeof name, "CRED%02d", card + k);
-            AddName(name, uint8_t(page + k), 0, 0, CARD_W, CARD_H);
-        }
+    shown->flags = PAGE_ENTRY_PAIR | PAGE_ENTRY_RESIDENT;
+    cards->flags = PAGE_ENTRY_PAIR | PAGE_ENTRY_RAM;
+    for (const char* slot : {"PERSON1", "PERSON2", "PERSON3"}) AddName(slot, SLOT_PAGE, 0, 0, CARD_W, CARD_H);
+    std::vector<uint8_t>& logos = shown->pixels8[LOGO_PAGE - SLOT_PAGE];
+    PaintLogo(logos, 0, "VARNIX", nullptr);
+    PaintLogo(logos, LOGO_H, "Varnix team", "writes and drives it");
+    PaintLogo(logos, 2 * LOGO_H, "Varnix kit", "draws and plays it");
+    AddName("VLOGO", LOGO_PAGE, 0, 0, LOGO_W, LOGO_H);
+    AddName("BRIMVA", LOGO_PAGE, 0, LOGO_H, LOGO_W, LOGO_H);
+    AddName("VQ", LOGO_PAGE, 0, 2 * LOGO_H, LOGO_W, LOGO_H);
+    // Four cards to a page: a card shown keeps the three others of its page in the slot's page.
+    for (int card = 0; card < CREDITS_CARD_COUNT; card++) {
+        const int page = FIRST_CARD_PAGE + card / CREDITS_CARDS_PER_PAGE;
+        const int u = card % 2 * 128, v = card / 2 % 2 * 128;
+        PaintCard(cards->pixels8[page - FIRST_CARD_PAGE], u, v, RoleCards[card]);
+        char name[16];
+        std::snprintf(name, sizeof name, "CRED%02d", card);
+        AddName(name, uint8_t(page), u, v, CARD_W, CARD_H);
     }
 }

@@ -41,6 +41,7 @@ constexpr int DEMO_TICKS = 1000;     // twenty seconds of play
 constexpr int CHASE_TICKS = 3000;    // the chase: a minute to catch the getaway car
 constexpr int CREDITS_TAIL = 100;    // ticks after the roll's last line has gone
 constexpr uint8_t KEY_HELD = 0x80;
+constexpr const char* CONFIG_FILE = "config.dat";
 
 enum KIT_REPLAY_KIND { KIT_REPLAY_DEMO, KIT_REPLAY_CHASE };
 
@@ -215,6 +216,12 @@ int WriteKitRecordings(const char* outDir) {
     std::filesystem::create_directories("ReplayData/Demo", error);
     std::filesystem::create_directories("ReplayData/Chase", error);
     if (error) return 0;
+    // The games write the settings they ran with; the kit's own settings are what it ships.
+    int32_t configLength = 0;
+    char* config = static_cast<char*>(LoadFileWithLength(CONFIG_FILE, &configLength));
+    if (!config) return 0;
+    const std::string keptConfig(config, size_t(configLength));
+    FreeMemory(config);
     const FRAME_CLOCK keptClock = FrameClock;
     const CITY_STYLE* keptStyle = CurrentCityStyle;
     FrameClock = ReadKitClock;
@@ -227,6 +234,7 @@ int WriteKitRecordings(const char* outDir) {
             ok = 0;
         }
     RemoveGameLeftovers();
+    if (!SaveFile(CONFIG_FILE, keptConfig.data(), int32_t(keptConfig.size()))) ok = 0;
     FrameClock = keptClock;
     CurrentCityStyle = keptStyle;
     BuildCityPlanOfStyle();
