@@ -142,6 +142,37 @@ TEST(RecordedReplaysTest, TheLadderEndsWithTheCreditsRollingOverTheirRecordedDri
         << "the drive beside it";
 }
 
+// The shipped replays are games of the missions the front end names, each with its pads and its
+// director file; the chase has its pads, its traffic and its two start records.
+void ExpectKitReplayFiles() {
+    const struct {
+        const char* name;
+        int32_t mission;
+    } replays[] = {{"DEMO0", 46}, {"DEMO1", 47}, {"DEMO2", 48}, {"DEMO3", 49}, {"CREDITS", 146}};
+    for (const auto& replay : replays) {
+        const std::string base = std::string("ReplayData/Demo/") + replay.name;
+        const std::string cfg = ReadBytes(base + ".CFG"), pads = ReadBytes(base + ".PADS");
+        ASSERT_EQ(cfg.size(), 136u) << replay.name;
+        EXPECT_EQ(ReadWord(cfg, 0), 1) << replay.name << " is a mission's game";
+        EXPECT_EQ(ReadWord(cfg, 4), replay.mission) << replay.name;
+        EXPECT_GE(ReadWord(cfg, 36), 1000) << replay.name << "'s length";
+        ASSERT_GE(pads.size(), 8u) << replay.name;
+        EXPECT_EQ(pads.size(), 8u + 5u * uint32_t(ReadWord(pads, 4) & 0x7fffffff)) << replay.name;
+        EXPECT_TRUE(ReadBytes(base + ".CAMS").starts_with("DRLP")) << replay.name;
+    }
+    const std::string chase = "ReplayData/Chase/CHASE0";
+    const std::string pads = ReadBytes(chase + ".PADS");
+    ASSERT_GE(pads.size(), 8u);
+    EXPECT_GE(ReadWord(pads, 0), 3000) << "the chase's ticks";
+    EXPECT_EQ(pads.size(), 8u + 5u * uint32_t(ReadWord(pads, 4) & 0x7fffffff));
+    EXPECT_EQ(ReadBytes(chase + ".LEADER").size(), 328u);
+    EXPECT_EQ(ReadBytes(chase + ".PLAYER").size(), 328u);
+    const std::string pings = ReadBytes(chase + ".PINGS");
+    ASSERT_GE(pings.size(), 4u);
+    EXPECT_GT(ReadWord(pings, 0), 0) << "the chase met traffic";
+    EXPECT_EQ(pings.size(), 4u + 420u * uint32_t(ReadWord(pings, 0)));
+}
+
 // The chase mission, put in the free drive's slot; the player stays put while the getaway car
 // takes its recorded road out of the start.
 TEST(RecordedReplaysTest, TheChaseMissionsGetawayCarDrivesItsRecordedChase) {
@@ -150,18 +181,7 @@ TEST(RecordedReplaysTest, TheChaseMissionsGetawayCarDrivesItsRecordedChase) {
 #endif
     TestDirectory dir;
     ASSERT_EQ(RunDataKit(), 0);
-    for (const char* chase : {"CHASE0"}) {
-        const std::string base = std::string("ReplayData/Chase/") + chase;
-        const std::string pads = ReadBytes(base + ".PADS");
-        ASSERT_GE(pads.size(), 8u) << chase;
-        EXPECT_GE(ReadWord(pads, 0), 3000) << "the chase's ticks";
-        EXPECT_EQ(pads.size(), 8u + 5u * uint32_t(ReadWord(pads, 4) & 0x7fffffff)) << chase;
-        EXPECT_EQ(ReadBytes(base + ".LEADER").size(), 328u) << chase;
-        EXPECT_EQ(ReadBytes(base + ".PLAYER").size(), 328u) << chase;
-        const std::string pings = ReadBytes(base + ".PINGS");
-        ASSERT_GE(pings.size(), 4u) << chase;
-        EXPECT_EQ(pings.size(), 4u + 420u * uint32_t(ReadWord(pings, 0))) << chase;
-    }
+    ExpectKitReplayFiles();
     WriteBytes("Scripts/Missions/Mission46.dms", ReadBytes("Scripts/Missions/Mission3.dms"));
     RUN_RESULT run = RunGame(std::string(GetFreeDriveInput()) + "640 ESCAPE down\n642 ESCAPE up\n", 660, "450", false);
     ASSERT_EQ(run.exitCode, 0) << run.errors;

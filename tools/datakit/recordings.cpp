@@ -183,7 +183,13 @@ int RecordChase(const KIT_RECORDING& r) {
     const std::string script(text, size_t(length));
     FreeMemory(text);
     const std::string recording = MakeChaseRecordingScript(script, r.name);
-    if (recording.empty() || !SaveFile(path, recording.data(), int32_t(recording.size()))) return 0;
+    // A mission that no longer plays a recorded chase needs none: said, and the kit goes on.
+    if (recording.empty()) {
+        std::fprintf(stderr, "varnix-datakit: mission %d has no RANDOMCHASE line; the chase %s is not recorded\n",
+                     int(r.mission), r.name);
+        return 1;
+    }
+    if (!SaveFile(path, recording.data(), int32_t(recording.size()))) return 0;
     const int played = PlayKitGame(r);
     const int restored = SaveFile(path, script.data(), int32_t(script.size()));
     return played && restored;
