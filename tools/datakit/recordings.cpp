@@ -2,7 +2,7 @@
 // Each is a real game, started the way the front end starts one and run tick by tick with a
 // scripted driver at the keys, recorded by the game's own replay writer; the files it leaves
 // are then named as the front end and the chase missions look for them. Nothing is drawn and
-// no clock is waited on, so the whole set takes a fraction of a second.
+// no clock is waited on, so the whole set takes well under a second.
 #include "datakit/recordings.h"
 
 #include <cstdio>
@@ -165,8 +165,9 @@ int KeepDemoReplay(const char* name) {
     return 1;
 }
 
-// The chase is recorded by the mission itself, with its RANDOMCHASE line turned into the
-// chase's name, so that the getaway car starts where the mission puts it.
+// The chase is recorded by the mission's own set-up, the lines before its RANDOMCHASE, with that
+// line turned into the chase's name: the getaway car starts where the mission puts the player,
+// and no objective of the mission runs while it is driven.
 std::string MakeChaseRecordingScript(const std::string& script, const char* name) {
     const std::string line = "RANDOMCHASE ";
     const size_t at = script.find(line);
