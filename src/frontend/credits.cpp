@@ -33,23 +33,50 @@ const char* const PhotoNames[CREDITS_PHOTO_COUNT] = {
 
 }  // namespace
 
-// The roll: headings in amber, names in white, the small print in grey.
+// The roll: a card for every role of the team, headings in amber, what each role made in
+// white, the small print in grey. The cards come four to a texture page and are shown through
+// one page, so the fifth card follows the fourth only after the fourth has left the roll.
 CREDITS_LINE CreditsLines[] = {
     Logo(0),
-    Text(CREDIT_TEXT_LARGE, 1, "VARNIX"),
     Text(CREDIT_TEXT_SMALL, 3, "a night in four cities"),
+    Line(CREDIT_LINE_SMALL, 0, -1),
     Text(CREDIT_TEXT_MEDIUM, 1, "Design"),
     Text(CREDIT_TEXT_SMALL, 0, "The Varnix developers"),
     Photo(0),
-    Text(CREDIT_TEXT_MEDIUM, 1, "Programming"),
-    Text(CREDIT_TEXT_SMALL, 0, "Streets and lamps"),
-    Text(CREDIT_TEXT_SMALL, 0, "Cars, cops and chases"),
-    Text(CREDIT_TEXT_SMALL, 0, "Missions and replays"),
-    Text(CREDIT_TEXT_SMALL, 0, "Menus and motel"),
+    Line(CREDIT_LINE_SMALL, 0, -1),
+    Text(CREDIT_TEXT_MEDIUM, 1, "Streets and lamps"),
+    Text(CREDIT_TEXT_SMALL, 0, "Cities, roads, lights and weather"),
     Photo(1),
+    Line(CREDIT_LINE_SMALL, 0, -1),
+    Text(CREDIT_TEXT_MEDIUM, 1, "Cars, cops and chases"),
+    Text(CREDIT_TEXT_SMALL, 0, "Handling, traffic and pursuit"),
+    Photo(2),
+    Line(CREDIT_LINE_SMALL, 0, -1),
+    Text(CREDIT_TEXT_MEDIUM, 1, "Missions"),
+    Text(CREDIT_TEXT_SMALL, 0, "Scripts, targets and the ladder"),
+    Photo(3),
+    Line(CREDIT_LINE_SMALL, 0, -1),
     Text(CREDIT_TEXT_MEDIUM, 1, "Sample data"),
     Text(CREDIT_TEXT_SMALL, 0, "Drawn and synthesised by the data kit"),
     Line(CREDIT_LINE_MEDIUM, 1, 177),
+    Line(CREDIT_LINE_LARGE, 0, -1),
+    Line(CREDIT_LINE_LARGE, 0, -1),
+    Line(CREDIT_LINE_LARGE, 0, -1),
+    Text(CREDIT_TEXT_MEDIUM, 1, "Replays"),
+    Text(CREDIT_TEXT_SMALL, 0, "Pads, chases and the director"),
+    Photo(4),
+    Line(CREDIT_LINE_SMALL, 0, -1),
+    Text(CREDIT_TEXT_MEDIUM, 1, "Menus and motel"),
+    Text(CREDIT_TEXT_SMALL, 0, "Every screen before the streets"),
+    Photo(5),
+    Line(CREDIT_LINE_SMALL, 0, -1),
+    Text(CREDIT_TEXT_MEDIUM, 1, "Sound"),
+    Text(CREDIT_TEXT_SMALL, 0, "Engines, sirens and the mix"),
+    Photo(6),
+    Line(CREDIT_LINE_SMALL, 0, -1),
+    Text(CREDIT_TEXT_MEDIUM, 1, "Testing"),
+    Text(CREDIT_TEXT_SMALL, 0, "Every drive, every picture"),
+    Photo(7),
     Line(CREDIT_LINE_SMALL, 0, -1),
     Text(CREDIT_TEXT_MEDIUM, 1, "Thanks"),
     Text(CREDIT_TEXT_SMALL, 0, "Everyone who drove it first"),
@@ -130,6 +157,7 @@ void DrawLogo(const CREDITS_LINE& line, int y) {
     const TEXTURE_DETAIL* logo = FindTexture(line.param == 1 ? "VQ" : "BRIMVA");
     if (!logo) return;
     const float w = float(TextureSize(logo->width)), h = float(TextureSize(logo->height));
+    SelectPalette(PHOTO_PALETTE);
     DrawScreenSprite(ROLL_CENTRE - w / 2.0f, float(y), w, h, logo, -1);
 }
 
@@ -170,6 +198,8 @@ void DrawCredits() {
             DrawTextLine(*line, y);
     }
     DrawScreenRect(ROLL_LEFT, 0.0f, ROLL_WIDTH, float(ROLL_TOP), BLACK);
+    // The logos are drawn with the photographs' palette, whatever the roll drew last.
+    SelectPalette(PHOTO_PALETTE);
     if (const TEXTURE_DETAIL* logo = FindTexture("VLOGO"))
         DrawScreenSprite(ROLL_CENTRE - float(TextureSize(logo->width)) / 2.0f, 10.0f, float(TextureSize(logo->width)),
                          float(TextureSize(logo->height)), logo, -1);

@@ -103,10 +103,12 @@ int32_t WaitFrameTicks(int32_t) {
 
 // ---- The frame ----------------------------------------------------------------------------
 
+// Like every frame, a pass draws only while the application is active: the data kit plays
+// its recordings with nothing to draw on.
 static void RunWarmUpPass(int32_t pass) {
     GAME_STEP(ResetEffectLists());
     GAME_STEP(RunGameTick());
-    GAME_STEP(RenderGameFrame());
+    if (AppActive) GAME_STEP(RenderGameFrame());
     TickCounter = uint32_t(pass);
     RenderedFrames = pass;
 }

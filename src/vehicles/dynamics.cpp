@@ -12,6 +12,7 @@
 #include "platform/maths.h"
 #include "platform/sound.h"
 #include "interface/pause.h"
+#include "interface/recording.h"
 #include "vehicles/cameras.h"
 #include "vehicles/cars.h"
 #include "vehicles/controls.h"
@@ -469,9 +470,11 @@ void UpdateAirborneDebris(CAR_STATE* car) {
     }
 }
 
+// The car the player drives must stay on its wheels: while a chase is recorded that is the lead
+// car, and the player's own car stands parked at the start.
 void CheckCarUpright() {
     if (MissionState.Objective == OBJECTIVE_FAILED) return;
-    if (Cars[PLAYER_CAR].wheelsDown >= 3) UprightTimer = 0;
+    if (Cars[ChaseRecording ? LEAD_CAR : PLAYER_CAR].wheelsDown >= 3) UprightTimer = 0;
     else if (GamePaused != 1 && FlyByActive != 1) UprightTimer++;
     const bool cheat = OptionToggles.CheatMaxFelony || OptionToggles.CheatFastCar;
     if (UprightTimer <= (cheat ? 2 * UPRIGHT_LIMIT : UPRIGHT_LIMIT)) return;

@@ -8,6 +8,7 @@
 #include "frontend/config.h"
 #include "frontend/gvars.h"
 #include "interface/pause.h"
+#include "interface/recording.h"
 #include "missions/MScript.h"
 #include "platform/gameloop.h"
 #include "vehicles/controls.h"
@@ -184,6 +185,21 @@ TEST_F(DynamicsTest, TheMissionFailsWhenThePlayerStaysOffItsWheels) {
         EXPECT_EQ(MissionState.FailReason, 2);
         EXPECT_EQ(MissionState.EndCountdown, 90);
     }
+}
+
+// While a chase is recorded the player drives the lead car; the player's own car stands parked
+// and undriven, its wheels never counted.
+TEST_F(DynamicsTest, WhileAChaseIsRecordedTheLeadCarMustStayOnItsWheels) {
+    ChaseRecording = 1;
+    Cars[0].wheelsDown = 0;
+    Cars[LEAD_CAR].wheelsDown = 4;
+    for (int t = 0; t < 2 * UPRIGHT_LIMIT; t++) CheckCarUpright();
+    EXPECT_NE(MissionState.Objective, OBJECTIVE_FAILED);
+    EXPECT_EQ(UprightTimer, 0);
+    Cars[LEAD_CAR].wheelsDown = 1;
+    for (int t = 0; t <= UPRIGHT_LIMIT; t++) CheckCarUpright();
+    EXPECT_EQ(MissionState.Objective, OBJECTIVE_FAILED) << "the lead car on its roof fails the recording";
+    ChaseRecording = 0;
 }
 
 TEST_F(DynamicsTest, TheUprightTimerRestartsOnThreeWheelsAndWaitsWhilePaused) {

@@ -66,7 +66,7 @@ TEST_F(CityLoadTest, TheSideFilesLoad) {
     EXPECT_NE(log.find("*** Dentings data loaded ***"), std::string::npos) << log;
     EXPECT_EQ(std::memcmp(&CarCosmetics[1], &CityCosmetics[1], sizeof(CAR_COSMETICS)), 0);
     LoadPagePalettes("LEVELS\\MIAMI.D3D");
-    EXPECT_EQ(PagePaletteCount, 4);
+    EXPECT_EQ(PagePaletteCount, 8) << "the four kept pages and the four of the credits";
     EXPECT_EQ(LoadFrustumTable(), 0);
     EXPECT_FALSE(LogHasErrors(Log())) << Log();
 }

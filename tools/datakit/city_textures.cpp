@@ -2,6 +2,8 @@
 // its rectangle and a hash of it, so the pages are the same bytes on every machine.
 #include "datakit/city_textures.h"
 
+#include "datakit/credits_pictures.h"
+
 #include "datakit/city_pedestrians.h"
 #include "datakit/city_styles.h"
 
@@ -687,5 +689,6 @@ void BuildCityTextures() {
     AddName("MAP_X", CITY_MAP_RECT);
     for (int type = 0; type < CITY_PLAYER_CAR_TYPES; type++) PaintPlayerPage(type);
     AddPedestrianTextures();
+    if (CurrentCityStyle->city == CREDITS_CITY) AddCreditsPictures();
     if (!AddFonts()) std::fprintf(stderr, "varnix-datakit: the city's fonts cannot be rendered from %s or do not fit their page\n", GLYPH_FONT_FILE);
 }

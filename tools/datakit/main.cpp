@@ -17,6 +17,7 @@
 #include "datakit/missions.h"
 #include "datakit/motel_data.h"
 #include "datakit/movies.h"
+#include "datakit/recordings.h"
 #include "datakit/sine_table.h"
 #include "datakit/sounds.h"
 #include "datakit/training_ghost.h"
@@ -67,6 +68,7 @@ int main(int argc, char** argv) {
         {"front end's textures and pictures", WriteFrontEndData},
         {"motel", WriteMotelData},
         {"training ghost", WriteTrainingGhost},
+        {"recorded replays and chases", WriteKitRecordings},
     };
     for (const STEP& step : steps) {
         if (!step.write(argv[1])) {
