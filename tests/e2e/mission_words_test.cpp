@@ -60,6 +60,10 @@ class MissionWordsTest : public testing::TestWithParam<HUD_RUN> {};
 
 TEST_P(MissionWordsTest, TheHudOfAFrenchGameSpeaksFrench) {
     const HUD_RUN& run = GetParam();
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitized program runs ten times slower; the getaway meets the same by-id texts.
+    if (run.downs != 0) GTEST_SKIP() << "the sanitizer build plays the getaway only";
+#endif
     TestDirectory dir;
     ASSERT_EQ(RunDataKit(), 0);
     WriteBytes("input.txt", BuildInput(run.downs));
