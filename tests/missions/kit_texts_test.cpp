@@ -1,7 +1,8 @@
 // The words of the kit's missions come from the language files: every script the kit writes,
 // compiled by the game's own compiler, shows the player no text of its own (no INFORMPLAYER or
-// ADDDASHMESSAGE with a quoted text, no assignment of a message or bar label), and every line
-// its text ids name is real wording in each of the six languages' mission files.
+// ADDDASHMESSAGE with a quoted text, no assignment of a message or bar label), sets the words of
+// every failure it can end in, and every line its text ids name is real wording in each of the
+// six languages' mission files.
 #include <cstdio>
 #include <filesystem>
 #include <regex>
@@ -11,6 +12,7 @@
 
 #include "datakit/missions.h"
 #include "datakit/missions_career.h"
+#include "frontend/gvars.h"
 #include "missions/mission_fixture.h"
 #include "platform/text.h"
 #include "support/program.h"
@@ -45,22 +47,50 @@ std::vector<LITERAL_TEXT> FindLiteralTexts() {
     return found;
 }
 
+// The text id of a by-id instruction; NO_TEXT_ID for any other instruction.
+int32_t GetTextId(const SCRIPT_INSTRUCTION* instruction) {
+    switch (instruction->opcode) {
+    case OP_INFORMPLAYERBYID: case OP_ADDDASHMESSAGEBYID: return GetInstructionWord(instruction, 2);
+    case OP_FAILEDMESSAGEID: case OP_WINDOWMESSAGEID: case OP_LOSETAILMESSAGEID: case OP_SMASHEDMESSAGEID:
+    case OP_OUTOFRANGEMESSAGEID: case OP_CARGOTAWAYMESSAGEID: case OP_OPPONENTBARID: case OP_DAMAGEBARID:
+    case OP_FELONYBARID: case OP_MAXSPEEDMESSAGEID: return GetInstructionWord(instruction, 1);
+    default: return NO_TEXT_ID;
+    }
+}
+
 // The mission lines the program's text ids name; -1 names none.
 std::set<int32_t> FindTextIds() {
     std::set<int32_t> ids;
-    for (int i = 0; i < MissionProgramSize; i++) {
-        const SCRIPT_INSTRUCTION* instruction = MissionProgram[i];
-        int32_t id = NO_TEXT_ID;
-        switch (instruction->opcode) {
-        case OP_INFORMPLAYERBYID: case OP_ADDDASHMESSAGEBYID: id = GetInstructionWord(instruction, 2); break;
-        case OP_FAILEDMESSAGEID: case OP_WINDOWMESSAGEID: case OP_LOSETAILMESSAGEID: case OP_SMASHEDMESSAGEID:
-        case OP_OUTOFRANGEMESSAGEID: case OP_CARGOTAWAYMESSAGEID: case OP_OPPONENTBARID: case OP_DAMAGEBARID:
-        case OP_FELONYBARID: case OP_MAXSPEEDMESSAGEID: id = GetInstructionWord(instruction, 1); break;
-        default: break;
-        }
-        if (id != NO_TEXT_ID) ids.insert(id);
-    }
+    for (int i = 0; i < MissionProgramSize; i++)
+        if (GetTextId(MissionProgram[i]) != NO_TEXT_ID) ids.insert(GetTextId(MissionProgram[i]));
     return ids;
+}
+
+bool HasInstruction(int32_t opcode) {
+    for (int i = 0; i < MissionProgramSize; i++)
+        if (MissionProgram[i]->opcode == opcode) return true;
+    return false;
+}
+
+bool SetsText(int32_t opcode) {
+    for (int i = 0; i < MissionProgramSize; i++)
+        if (MissionProgram[i]->opcode == opcode && GetTextId(MissionProgram[i]) != NO_TEXT_ID) return true;
+    return false;
+}
+
+// The ends the loaded mission can fail in whose text it must set, or the player reads the
+// variable's default ("SMASHEDMESSAGE command missing"): a car left on its roof fails any game;
+// a count-down, the dash's last band and the bomb run out of time; a script car or gang car gets
+// away; a recorded chase car is lost.
+std::vector<std::string> FindUnwordedFailures() {
+    std::vector<std::string> missing;
+    if (!SetsText(OP_SMASHEDMESSAGEID)) missing.push_back("the car on its roof");
+    if ((HasInstruction(OP_COUNTDOWN) || HasInstruction(OP_ADDDASHMESSAGEBYID) || CratesOn) && !SetsText(OP_FAILEDMESSAGEID))
+        missing.push_back("the time running out");
+    if ((HasInstruction(OP_MODELTARGETRANGE) || HasInstruction(OP_CREATEGANGCAR)) && !SetsText(OP_CARGOTAWAYMESSAGEID))
+        missing.push_back("the car getting away");
+    if (ChaseBaseName[0] && !SetsText(OP_OUTOFRANGEMESSAGEID)) missing.push_back("the chase car lost");
+    return missing;
 }
 
 // Every script in the kit's mission directory, by mission number.
@@ -145,9 +175,14 @@ TEST_F(KitTextsTest, EveryKitScriptTakesItsWordsFromTheLanguageFiles) {
         ResetGame();
         MNext.x = -10500.0f;
         MNext.z = 39750.0f;
+        ChaseBaseName[0] = 0;  // only RANDOMCHASE names one
         ASSERT_EQ(LoadMission(mission), 1) << ReadLog();
         for (const LITERAL_TEXT& literal : FindLiteralTexts())
             ADD_FAILURE() << "instruction " << literal.instruction << " shows \"" << literal.text << "\" in every language";
+        // The training ground's recorded demos show no failure.
+        if (!TrainingGame)
+            for (const std::string& failure : FindUnwordedFailures())
+                ADD_FAILURE() << "no words of its own for " << failure;
         for (int32_t id : FindTextIds()) {
             EXPECT_TRUE(id >= 0 && id < TEXT_LINE_COUNT) << id;
             ids.insert(id);
