@@ -2,6 +2,7 @@
 // checkpoint, the clock, dash messages, the damage limit and the ends of a mission.
 #include <string>
 
+#include "datakit/languages.h"
 #include "datakit/missions.h"
 #include "missions/checkpoint.h"
 #include "missions/messages.h"
@@ -19,6 +20,16 @@ protected:
     void SetUp() override {
         MissionTest::SetUp();
         ASSERT_EQ(WriteMissionScripts("."), 1);
+        // The scripts name their words by line: the English files give them.
+        ASSERT_EQ(WriteLanguageFiles("."), 1);
+        LanguageIndex = 0;
+        ASSERT_EQ(LoadLanguage(), 1);
+    }
+    void TearDown() override {
+        MissionTest::TearDown();
+        FreeLanguage();
+        for (const char*& line : InterfaceText) line = nullptr;
+        for (const char*& line : MissionText) line = nullptr;
     }
 
     static void StartKit(int mission) {

@@ -38,6 +38,7 @@ std::string FreeDriveScript(int mission) {
                   "EVENTSCRIPT \"%s\"\n"
                   "%s"
                   "DAMAGEBARID 26\n"
+                  "SMASHEDMESSAGEID 15\n"
                   "FELONYBARID 27\n"
                   "SET MAX_COPS 2\n",
                   CityNames[city], second ? ", the second drive" : "", CityStyles[city].level, int(start.x), int(start.z),

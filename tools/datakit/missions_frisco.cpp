@@ -62,6 +62,7 @@ std::string FriscoJobScript() {
                   "SETPLAYERPOSITION %d %d\n"
                   "SETPLAYERYROTATION %d\n"
                   "DAMAGEBARID 26\n"
+                  "SMASHEDMESSAGEID 15\n"
                   "FELONYBARID 27\n"
                   "FAILEDMESSAGEID 41\n"
                   "SET MAX_COPS 2\n"

@@ -31,6 +31,7 @@ std::string NewcastleRideScript() {
                   "SETPLAYERPOSITION %d %d\n"
                   "SETPLAYERYROTATION %d\n"
                   "DAMAGEBARID 26\n"
+                  "SMASHEDMESSAGEID 15\n"
                   "FELONYBARID 27\n"
                   "SET MAX_COPS 2\n"
                   "SET DEBUGINFO 0\n"
