@@ -78,10 +78,23 @@ bool SetsText(int32_t opcode) {
     return false;
 }
 
+// An assignment of a non-zero value to the named integer or boolean variable.
+bool SetsVariableOn(const char* name) {
+    const int variable = FindMissionVariable(name);
+    for (int i = 0; i < MissionProgramSize; i++) {
+        const SCRIPT_INSTRUCTION* instruction = MissionProgram[i];
+        if (instruction->opcode == OP_SET && GetInstructionWord(instruction, 1) == variable &&
+            GetInstructionWord(instruction, 2) != 0)
+            return true;
+    }
+    return false;
+}
+
 // The ends the loaded mission can fail in whose text it must set, or the player reads the
 // variable's default ("SMASHEDMESSAGE command missing"): a car left on its roof fails any game;
 // a count-down, the dash's last band and the bomb run out of time; a script car or gang car gets
-// away; a recorded chase car is lost.
+// away; a recorded chase car is lost. The window, the tail and the speed limit have messages of
+// their own once a script turns them on.
 std::vector<std::string> FindUnwordedFailures() {
     std::vector<std::string> missing;
     if (!SetsText(OP_SMASHEDMESSAGEID)) missing.push_back("the car on its roof");
@@ -90,6 +103,11 @@ std::vector<std::string> FindUnwordedFailures() {
     if ((HasInstruction(OP_MODELTARGETRANGE) || HasInstruction(OP_CREATEGANGCAR)) && !SetsText(OP_CARGOTAWAYMESSAGEID))
         missing.push_back("the car getting away");
     if (ChaseBaseName[0] && !SetsText(OP_OUTOFRANGEMESSAGEID)) missing.push_back("the chase car lost");
+    // And the target messages of the checks it turns on.
+    if (HasInstruction(OP_ENABLEWINDOW) && !SetsText(OP_WINDOWMESSAGEID)) missing.push_back("the missed window");
+    if ((SetsVariableOn("NEEDTOLOSETAIL") || SetsVariableOn("MUSTBEHIDDEN")) && !SetsText(OP_LOSETAILMESSAGEID))
+        missing.push_back("the tail to lose");
+    if (SetsVariableOn("MAXSPEEDENABLE") && !SetsText(OP_MAXSPEEDMESSAGEID)) missing.push_back("the speed limit");
     return missing;
 }
 
@@ -144,6 +162,45 @@ TEST_F(LiteralTextTest, EachFormOfAWrittenOutTextIsFoundAndTheIdFormsAreNot) {
         }
         FreeMissionScript();
     }
+}
+
+// Each check of the failures: a script that turns the end on without its words is found, and
+// the same script with them is not.
+TEST_F(LiteralTextTest, EachFailureTurnedOnWithoutItsWordsIsFound) {
+    struct CASE {
+        const char* lines;
+        const char* words;
+        const char* failure;
+    };
+    const CASE cases[] = {
+        {"", "", "the car on its roof"},
+        {"COUNTDOWN 30\n", "FAILEDMESSAGEID 63\n", "the time running out"},
+        {"ADDDASHMESSAGEBYID 5 82\n", "FAILEDMESSAGEID 81\n", "the time running out"},
+        {"MODELTARGETRANGE 101, 30000\n", "CARGOTAWAYMESSAGEID 73\n", "the car getting away"},
+        {"CREATEGANGCAR 6000\n", "CARGOTAWAYMESSAGEID 73\n", "the car getting away"},
+        {"RANDOMCHASE \"CHASE\"\n", "OUTOFRANGEMESSAGEID 65\n", "the chase car lost"},
+        {"ENABLEWINDOW\n", "WINDOWMESSAGEID 24\n", "the missed window"},
+        {"SET NEEDTOLOSETAIL 1\n", "LOSETAILMESSAGEID 20\n", "the tail to lose"},
+        {"SET MUSTBEHIDDEN 1\n", "LOSETAILMESSAGEID 20\n", "the tail to lose"},
+        {"SET MAXSPEEDENABLE 1\n", "MAXSPEEDMESSAGEID 25\n", "the speed limit"},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.lines);
+        for (bool worded : {false, true}) {
+            ResetGame();
+            ChaseBaseName[0] = 0;
+            const std::string smashed = c.failure == std::string("the car on its roof") && !worded ? "" : "SMASHEDMESSAGEID 15\n";
+            ASSERT_EQ(Load(std::string("LOADMAP \"MIAMI_01.LEV\"\n") + smashed + c.lines + (worded ? c.words : "") +
+                           "MISSIONEND\n"),
+                      1)
+                << ReadLog();
+            const std::vector<std::string> missing = FindUnwordedFailures();
+            if (worded) EXPECT_TRUE(missing.empty()) << missing[0];
+            else EXPECT_EQ(missing, std::vector<std::string>{c.failure});
+            FreeMissionScript();
+        }
+    }
+    ChaseBaseName[0] = 0;
 }
 
 class KitTextsTest : public MissionTest {
