@@ -78,11 +78,24 @@ bool SetsText(int32_t opcode) {
     return false;
 }
 
+// An assignment of the value (any non-zero one for -1) to the named integer or boolean variable.
+bool SetsVariable(const char* name, int32_t value = -1) {
+    const int variable = FindMissionVariable(name);
+    for (int i = 0; i < MissionProgramSize; i++) {
+        const SCRIPT_INSTRUCTION* instruction = MissionProgram[i];
+        if (instruction->opcode != OP_SET || GetInstructionWord(instruction, 1) != variable) continue;
+        const int32_t set = GetInstructionWord(instruction, 2);
+        if (value == -1 ? set != 0 : set == value) return true;
+    }
+    return false;
+}
+
 // The ends the loaded mission can fail in whose text it must set, or the player reads the
 // variable's default ("SMASHEDMESSAGE command missing"): a car left on its roof fails any game;
 // a count-down, the dash's last band and the bomb run out of time; a script car or gang car gets
-// away; a recorded chase car is lost.
-std::vector<std::string> FindUnwordedFailures() {
+// away; a recorded chase car is lost. The window, the tail and the speed limit have messages of
+// their own once a script turns them on, and a bar shown has its name.
+std::vector<std::string> FindMissingWords() {
     std::vector<std::string> missing;
     if (!SetsText(OP_SMASHEDMESSAGEID)) missing.push_back("the car on its roof");
     if ((HasInstruction(OP_COUNTDOWN) || HasInstruction(OP_ADDDASHMESSAGEBYID) || CratesOn) && !SetsText(OP_FAILEDMESSAGEID))
@@ -90,6 +103,16 @@ std::vector<std::string> FindUnwordedFailures() {
     if ((HasInstruction(OP_MODELTARGETRANGE) || HasInstruction(OP_CREATEGANGCAR)) && !SetsText(OP_CARGOTAWAYMESSAGEID))
         missing.push_back("the car getting away");
     if (ChaseBaseName[0] && !SetsText(OP_OUTOFRANGEMESSAGEID)) missing.push_back("the chase car lost");
+    // And the target messages of the checks it turns on.
+    if (HasInstruction(OP_ENABLEWINDOW) && !SetsText(OP_WINDOWMESSAGEID)) missing.push_back("the missed window");
+    if ((SetsVariable("NEEDTOLOSETAIL") || SetsVariable("MUSTBEHIDDEN")) && !SetsText(OP_LOSETAILMESSAGEID))
+        missing.push_back("the tail to lose");
+    if (SetsVariable("MAXSPEEDENABLE") && !SetsText(OP_MAXSPEEDMESSAGEID)) missing.push_back("the speed limit");
+    // The bars: the damage bar in every game, the opponent bar with the crates, the rammed car
+    // and the scare.
+    if (!SetsText(OP_DAMAGEBARID)) missing.push_back("the damage bar");
+    if ((CratesOn || SetsVariable("CHASEHQMODE") || SetsVariable("OBJECTIVE", 4)) && !SetsText(OP_OPPONENTBARID))
+        missing.push_back("the opponent bar");
     return missing;
 }
 
@@ -146,6 +169,51 @@ TEST_F(LiteralTextTest, EachFormOfAWrittenOutTextIsFoundAndTheIdFormsAreNot) {
     }
 }
 
+// Each check of the failures: a script that turns the end on without its words is found, and
+// the same script with them is not.
+TEST_F(LiteralTextTest, EachEndOrBarTurnedOnWithoutItsWordsIsFound) {
+    struct CASE {
+        const char* lines;
+        const char* words;
+        const char* failure;
+    };
+    const CASE cases[] = {
+        {"", "", "the car on its roof"},
+        {"COUNTDOWN 30\n", "FAILEDMESSAGEID 63\n", "the time running out"},
+        {"ADDDASHMESSAGEBYID 5 82\n", "FAILEDMESSAGEID 81\n", "the time running out"},
+        {"MODELTARGETRANGE 101, 30000\n", "CARGOTAWAYMESSAGEID 73\n", "the car getting away"},
+        {"CREATEGANGCAR 6000\n", "CARGOTAWAYMESSAGEID 73\n", "the car getting away"},
+        {"RANDOMCHASE \"CHASE\"\n", "OUTOFRANGEMESSAGEID 65\n", "the chase car lost"},
+        {"ENABLEWINDOW\n", "WINDOWMESSAGEID 24\n", "the missed window"},
+        {"SET NEEDTOLOSETAIL 1\n", "LOSETAILMESSAGEID 20\n", "the tail to lose"},
+        {"SET MUSTBEHIDDEN 1\n", "LOSETAILMESSAGEID 20\n", "the tail to lose"},
+        {"SET MAXSPEEDENABLE 1\n", "MAXSPEEDMESSAGEID 25\n", "the speed limit"},
+        {"", "", "the damage bar"},
+        {"CRATES\nFAILEDMESSAGEID 70\n", "OPPONENTBARID 69\n", "the opponent bar"},
+        {"SET CHASEHQMODE 1\n", "OPPONENTBARID 64\n", "the opponent bar"},
+        {"SET OBJECTIVE 4\n", "OPPONENTBARID 77\n", "the opponent bar"},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.lines);
+        for (bool worded : {false, true}) {
+            ResetGame();
+            ChaseBaseName[0] = 0;
+            std::string prefix;
+            if (c.failure != std::string("the car on its roof") || worded) prefix += "SMASHEDMESSAGEID 15\n";
+            if (c.failure != std::string("the damage bar") || worded) prefix += "DAMAGEBARID 26\n";
+            ASSERT_EQ(Load(std::string("LOADMAP \"MIAMI_01.LEV\"\n") + prefix + c.lines + (worded ? c.words : "") +
+                           "MISSIONEND\n"),
+                      1)
+                << ReadLog();
+            const std::vector<std::string> missing = FindMissingWords();
+            if (worded) EXPECT_TRUE(missing.empty()) << missing[0];
+            else EXPECT_EQ(missing, std::vector<std::string>{c.failure});
+            FreeMissionScript();
+        }
+    }
+    ChaseBaseName[0] = 0;
+}
+
 class KitTextsTest : public MissionTest {
 protected:
     void SetUp() override {
@@ -181,7 +249,7 @@ TEST_F(KitTextsTest, EveryKitScriptTakesItsWordsFromTheLanguageFiles) {
             ADD_FAILURE() << "instruction " << literal.instruction << " shows \"" << literal.text << "\" in every language";
         // The training ground's recorded demos show no failure.
         if (!TrainingGame)
-            for (const std::string& failure : FindUnwordedFailures())
+            for (const std::string& failure : FindMissingWords())
                 ADD_FAILURE() << "no words of its own for " << failure;
         for (int32_t id : FindTextIds()) {
             EXPECT_TRUE(id >= 0 && id < TEXT_LINE_COUNT) << id;
