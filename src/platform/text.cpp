@@ -66,9 +66,11 @@ int LoadLanguage() {
     return LoadTextFile(name, 1) && loaded;
 }
 
+// The lines pointed into the freed buffers; a late reader finds the missing-text line instead.
 void FreeLanguage() {
-    for (char*& buffer : TextBuffers) {
-        FreeMemory(buffer);
-        buffer = nullptr;
+    for (int which = 0; which < 2; which++) {
+        FreeMemory(TextBuffers[which]);
+        TextBuffers[which] = nullptr;
+        SplitTextLines(nullptr, 0, which == 0 ? InterfaceText : MissionText, MissingTexts[which]);
     }
 }

@@ -44,6 +44,17 @@ TEST_F(TextTest, LinesAreSplitAtLineEndsWithTrailingControlBytesCut) {
     }
 }
 
+TEST_F(TextTest, FreedTextsLeaveNoLinePointingIntoTheirBuffers) {
+    WriteBytes("LANG.ENG", "Quit\nYes\n");
+    WriteBytes("MISSION.ENG", "Delivered.\n");
+    LoadTextFile("LANG.ENG", 0);
+    LoadTextFile("MISSION.ENG", 1);
+    FreeLanguage();
+    EXPECT_EQ(MemoryInUse, 0);
+    EXPECT_STREQ(InterfaceText[0], "Lang.? missing!");
+    EXPECT_STREQ(MissionText[0], "Mission.? missing!");
+}
+
 TEST_F(TextTest, OnlyTheFirstLinesAreUsedAndMissingFilesFillEveryLine) {
     std::string many;
     for (int i = 0; i < 400; i++) many += "line " + std::to_string(i) + "\n";
