@@ -31,11 +31,12 @@ struct BLEND_FACTORS {
     GrEnum rgbSource, rgbDestination, alphaSource, alphaDestination;
 };
 
+// Indexed by blend mode, BLEND_OPAQUE first.
 static const BLEND_FACTORS BlendFactors[] = {
-    [BLEND_OPAQUE] = {GR_BLEND_ONE, GR_BLEND_ZERO, GR_BLEND_ONE, GR_BLEND_ZERO},
-    [BLEND_DARKEN_ALPHA] = {GR_BLEND_ZERO, GR_BLEND_ONE_MINUS_SRC_ALPHA, GR_BLEND_ONE, GR_BLEND_ZERO},
-    [BLEND_DARKEN_COLOUR] = {GR_BLEND_ZERO, GR_BLEND_ONE_MINUS_SRC_COLOR, GR_BLEND_ONE, GR_BLEND_ZERO},
-    [BLEND_ADDITIVE] = {GR_BLEND_ONE, GR_BLEND_ONE, GR_BLEND_ZERO, GR_BLEND_ZERO},
+    {GR_BLEND_ONE, GR_BLEND_ZERO, GR_BLEND_ONE, GR_BLEND_ZERO},                   // opaque
+    {GR_BLEND_ZERO, GR_BLEND_ONE_MINUS_SRC_ALPHA, GR_BLEND_ONE, GR_BLEND_ZERO},   // darken by alpha
+    {GR_BLEND_ZERO, GR_BLEND_ONE_MINUS_SRC_COLOR, GR_BLEND_ONE, GR_BLEND_ZERO},   // darken by colour
+    {GR_BLEND_ONE, GR_BLEND_ONE, GR_BLEND_ZERO, GR_BLEND_ZERO},                   // additive
 };
 static_assert(sizeof BlendFactors / sizeof BlendFactors[0] == BLEND_ADDITIVE + 1);
 

@@ -39,13 +39,19 @@ struct OFFENCE_ROW {
     int32_t calmPenalty;
     int32_t wantedPenalty;
 };
+// In the order of OFFENCE.
 static constexpr OFFENCE_ROW OffenceRows[OFFENCE_KINDS] = {
-    [OFFENCE_SIDEWALK] = {128, 682, 0},     [OFFENCE_PEDESTRIANS] = {0, 682, 75},
-    [OFFENCE_SPEEDING] = {128, 682, 0},     [OFFENCE_RED_LIGHT] = {64, 682, 0},
-    [OFFENCE_HIT_VEHICLE] = {64, 682, 682}, [OFFENCE_HIT_POLICE] = {32, 682, 682},
-    [OFFENCE_PROPERTY] = {32, 682, 682},    [OFFENCE_FEDERAL] = {64, 682, 25},
-    [OFFENCE_WRONG_WAY] = {128, 682, 0},    [OFFENCE_NO_LIGHTS] = {256, 682, 0},
-    [OFFENCE_RECKLESS] = {64, 682, 0},
+    {128, 682, 0},    // sidewalk
+    {0, 682, 75},     // pedestrians
+    {128, 682, 0},    // speeding
+    {64, 682, 0},     // red light
+    {64, 682, 682},   // hit vehicle
+    {32, 682, 682},   // hit police
+    {32, 682, 682},   // property
+    {64, 682, 25},    // federal
+    {128, 682, 0},    // wrong way
+    {256, 682, 0},    // no lights
+    {64, 682, 0},     // reckless
 };
 
 constexpr int32_t FELONY_INTERVAL = 62;

@@ -44,13 +44,10 @@ enum EFFECT_TEXTURE_NAME {
     TEX_LIGHT, TEX_CARLYT, TEX_SPOTL, TEX_YLEAF, TEX_CARLIGHT, TEX_SUN, TEX_COPFLARE, EFFECT_TEXTURE_COUNT
 };
 
+// In the order of EFFECT_TEXTURE_NAME.
 static constexpr const char* EffectTextureNames[EFFECT_TEXTURE_COUNT] = {
-    [TEX_DEBRIS] = "DEBRIS",     [TEX_SPARK] = "SPARK",       [TEX_SMOKE] = "SMOKE",
-    [TEX_BIRD1] = "SWBIRD1",     [TEX_BIRD2] = "SWBIRD2",     [TEX_LITTER1] = "JLITTER1",
-    [TEX_LITTER2] = "JLITTER2",  [TEX_LITTER3] = "JLITTER3",  [TEX_LITTER4] = "JLITTER4",
-    [TEX_LIGHT] = "LIGHT",       [TEX_CARLYT] = "CARLYT",     [TEX_SPOTL] = "SPOTL",
-    [TEX_YLEAF] = "YLEAF",       [TEX_CARLIGHT] = "CARLIGHT", [TEX_SUN] = "SUN2",
-    [TEX_COPFLARE] = "COPFLARE",
+    "DEBRIS", "SPARK", "SMOKE", "SWBIRD1", "SWBIRD2", "JLITTER1", "JLITTER2", "JLITTER3", "JLITTER4",
+    "LIGHT", "CARLYT", "SPOTL", "YLEAF", "CARLIGHT", "SUN2", "COPFLARE",
 };
 
 // The adjusted copies; the level's own table is never written.

@@ -11,20 +11,26 @@ struct MAP_RGB {
     uint8_t r, g, b;
 };
 
+// In the order of the map colours, CITY_MAP_BLACK first.
 static const MAP_RGB MapColours[CITY_MAP_COLOURS] = {
-    [CITY_MAP_BLACK] = {0, 0, 0},          [CITY_MAP_ROAD] = {70, 70, 78},     [CITY_MAP_JUNCTION] = {92, 92, 100},
-    [CITY_MAP_PAVEMENT] = {160, 160, 155}, [CITY_MAP_BUILDING] = {150, 105, 80}, [CITY_MAP_PARK] = {70, 140, 65},
-    [CITY_MAP_SQUARE] = {190, 180, 150},   [CITY_MAP_QUAY] = {125, 120, 110},  [CITY_MAP_SEA] = {40, 85, 165},
-    [CITY_MAP_OPEN] = {100, 130, 75},      [CITY_MAP_OUTSIDE] = {55, 75, 50},
+    {0, 0, 0},       // black
+    {70, 70, 78},    // road
+    {92, 92, 100},   // junction
+    {160, 160, 155}, // pavement
+    {150, 105, 80},  // building
+    {70, 140, 65},   // park
+    {190, 180, 150}, // square
+    {125, 120, 110}, // quay
+    {40, 85, 165},   // sea
+    {100, 130, 75},  // open ground
+    {55, 75, 50},    // outside
 };
 
 static uint8_t ColourOfGround(uint8_t ground) {
+    // In the order of the ground kinds, CITY_GROUND_OPEN first.
     static const uint8_t colours[CITY_GROUND_KINDS] = {
-        [CITY_GROUND_OPEN] = CITY_MAP_OPEN,         [CITY_GROUND_LANE] = CITY_MAP_ROAD,
-        [CITY_GROUND_JUNCTION] = CITY_MAP_JUNCTION, [CITY_GROUND_PAVEMENT] = CITY_MAP_PAVEMENT,
-        [CITY_GROUND_LOT] = CITY_MAP_BUILDING,      [CITY_GROUND_PARK] = CITY_MAP_PARK,
-        [CITY_GROUND_SQUARE] = CITY_MAP_SQUARE,     [CITY_GROUND_QUAY] = CITY_MAP_QUAY,
-        [CITY_GROUND_SEA] = CITY_MAP_SEA,
+        CITY_MAP_OPEN, CITY_MAP_ROAD,   CITY_MAP_JUNCTION, CITY_MAP_PAVEMENT, CITY_MAP_BUILDING,
+        CITY_MAP_PARK, CITY_MAP_SQUARE, CITY_MAP_QUAY,     CITY_MAP_SEA,
     };
     return ground < CITY_GROUND_KINDS ? colours[ground] : uint8_t(CITY_MAP_OUTSIDE);
 }
