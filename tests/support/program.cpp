@@ -1,8 +1,12 @@
 #include "support/program.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <filesystem>
 
 #include "support/testdir.h"
 
@@ -29,10 +33,61 @@ RUN_RESULT RunProgram(const std::string& binary, const std::vector<std::string>&
     return result;
 }
 
-int RunDataKit(bool withIntroMovie) {
-    const int exitCode = RunProgram(VARNIX_DATAKIT_BINARY, {"."}, {}).exitCode;
-    if (exitCode == 0 && !withIntroMovie) unlink("FMVDATA/RENDER00.MPG");
+// The kit's files depend only on the kit program, so the tests of one build copy one written
+// kit rather than each writing its own (the kit plays whole games to record its replays). The
+// copy is keyed by the program's time and size; the first test to need it writes it under a lock.
+static std::string GetKitCachePath() {
+    struct stat info {};
+    if (stat(VARNIX_DATAKIT_BINARY, &info) != 0) return "";
+    const std::filesystem::path binary(VARNIX_DATAKIT_BINARY);
+    return (binary.parent_path() / "kit-cache" /
+            ("kit-" + std::to_string(info.st_mtim.tv_sec) + "." + std::to_string(info.st_mtim.tv_nsec) + "-" +
+             std::to_string(info.st_size)))
+        .string();
+}
+
+// Another build's kits are of no further use.
+static void RemoveOtherKits(const std::filesystem::path& kit) {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(kit.parent_path(), error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind(kit.filename().string(), 0) != 0) std::filesystem::remove_all(entry.path(), error);
+    }
+}
+
+static int WriteCachedKit(const std::string& kit) {
+    std::error_code error;
+    std::filesystem::create_directories(std::filesystem::path(kit).parent_path(), error);
+    const int lock = open((kit + ".lock").c_str(), O_CREAT | O_RDWR, 0644);
+    if (lock < 0) return -1;
+    flock(lock, LOCK_EX);
+    int exitCode = 0;
+    if (!std::filesystem::is_directory(kit, error)) {
+        RemoveOtherKits(kit);
+        const std::string partial = kit + ".part";
+        std::filesystem::remove_all(partial, error);
+        std::filesystem::create_directories(partial, error);
+        exitCode = RunProgram(VARNIX_DATAKIT_BINARY, {partial}, {}).exitCode;
+        if (exitCode == 0) std::filesystem::rename(partial, kit, error);
+        if (exitCode == 0 && error) exitCode = -1;
+        if (exitCode != 0) std::filesystem::remove_all(partial, error);
+    }
+    flock(lock, LOCK_UN);
+    close(lock);
     return exitCode;
+}
+
+int RunDataKit(bool withIntroMovie) {
+    const std::string kit = GetKitCachePath();
+    if (kit.empty()) return -1;
+    const int exitCode = WriteCachedKit(kit);
+    if (exitCode != 0) return exitCode;
+    std::error_code error;
+    std::filesystem::copy(kit, ".", std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing,
+                          error);
+    if (error) return -1;
+    if (!withIntroMovie) unlink("FMVDATA/RENDER00.MPG");
+    return 0;
 }
 
 // Past the boot pictures, round the ring to "take a ride", Miami, its first drive.
