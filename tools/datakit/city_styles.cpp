@@ -49,3 +49,13 @@ void BuildCityPlanOfStyle() {
         CityPlan.start = {0, 0, 1024, CityPlan.start.road};
     }
 }
+
+CITY_START GetCityStartOfStyle(int city) {
+    const CITY_STYLE* kept = CurrentCityStyle;
+    CurrentCityStyle = &CityStyles[city];
+    BuildCityPlanOfStyle();
+    const CITY_START start = CityPlan.start;
+    CurrentCityStyle = kept;
+    BuildCityPlanOfStyle();
+    return start;
+}

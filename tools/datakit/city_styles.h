@@ -34,3 +34,5 @@ extern const CITY_STYLE* CurrentCityStyle;
 
 // Builds the current style's plan.
 void BuildCityPlanOfStyle();
+// Where a city's plan starts its drives; the current style's plan is built again afterwards.
+CITY_START GetCityStartOfStyle(int city);

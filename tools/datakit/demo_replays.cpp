@@ -25,12 +25,7 @@ const int DemoMissions[] = {200, 250, 251, 252};
 // The demo missions' own scripts: the training level, a training game from the start of its
 // plan, where the cones stand ahead, and no police.
 std::string DemoMissionScript() {
-    const CITY_STYLE* kept = CurrentCityStyle;
-    CurrentCityStyle = &CityStyles[CITY_TRAINING_LEVEL];
-    BuildCityPlanOfStyle();
-    const CITY_START start = CityPlan.start;
-    CurrentCityStyle = kept;
-    BuildCityPlanOfStyle();
+    const CITY_START start = GetCityStartOfStyle(CITY_TRAINING_LEVEL);
     char text[320];
     std::snprintf(text, sizeof text,
                   "// A training demo: the recorded drive on the training ground.\n"

@@ -23,11 +23,7 @@ std::string FreeDriveScript(int mission) {
     const bool second = mission >= FIRST_FREE_DRIVE + SECOND_VARIANT_OFFSET;
     const int city = mission - FIRST_FREE_DRIVE - (second ? SECOND_VARIANT_OFFSET : 0);
     if (city < 0 || city > 3) return "";
-    const CITY_STYLE* kept = CurrentCityStyle;
-    CurrentCityStyle = &CityStyles[city];
-    BuildCityPlanOfStyle();
-    const CITY_START start = CityPlan.start;
-    CurrentCityStyle = kept;
+    const CITY_START start = GetCityStartOfStyle(city);
     char text[512];
     std::snprintf(text, sizeof text,
                   "// Free drive in %s%s: no objective, and the police about.\n"

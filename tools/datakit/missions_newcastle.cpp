@@ -14,12 +14,7 @@ constexpr int NEWCASTLE = 6;
 }
 
 std::string NewcastleRideScript() {
-    const CITY_STYLE* kept = CurrentCityStyle;
-    CurrentCityStyle = &CityStyles[NEWCASTLE];
-    BuildCityPlanOfStyle();
-    const CITY_START start = CityPlan.start;
-    CurrentCityStyle = kept;
-    BuildCityPlanOfStyle();
+    const CITY_START start = GetCityStartOfStyle(NEWCASTLE);
     char text[1024];
     std::snprintf(text, sizeof text,
                   "// Secret mission: a ride in the career car, dents and all, through Newcastle. Nobody is\n"
