@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdint>
 #include <thread>
+#include <string>
 #include <vector>
 
 #include "../../src/host/raster/raster.h"
@@ -113,15 +114,21 @@ TEST(RasterBands, QueuedDrawingOnAnyThreadsGivesTheBytesAndCountsOfImmediateDraw
     DrawScene(immediate, false, pipelines);
     EXPECT_GT(immediate.counters.depthFailed, 20000u) << "the far triangles are mostly hidden";
     EXPECT_GT(immediate.counters.pixelsOut, 20000u);
-    for (int threads : {1, 3, 4}) {
-        raster::SetDrawThreads(threads);
-        Frame queued;
-        DrawScene(queued, true, pipelines);
-        EXPECT_EQ(queued.colour, immediate.colour) << threads << " threads";
-        EXPECT_EQ(queued.depth, immediate.depth) << threads << " threads";
-        EXPECT_EQ(queued.counters.pixelsIn, immediate.counters.pixelsIn) << threads << " threads";
-        EXPECT_EQ(queued.counters.depthFailed, immediate.counters.depthFailed) << threads << " threads";
-        EXPECT_EQ(queued.counters.pixelsOut, immediate.counters.pixelsOut) << threads << " threads";
+    // Eager first (handed over batch by batch as the queue fills), then paced by a clock the
+    // caller sleeps on (handed over when drawn).
+    for (bool paced : {false, true}) {
+        for (int threads : {1, 3, 4}) {
+            raster::SetDrawThreads(threads);
+            if (paced) raster::NoteCallerSlept();
+            Frame queued;
+            DrawScene(queued, true, pipelines);
+            const std::string label = std::to_string(threads) + (paced ? " threads, paced" : " threads");
+            EXPECT_EQ(queued.colour, immediate.colour) << label;
+            EXPECT_EQ(queued.depth, immediate.depth) << label;
+            EXPECT_EQ(queued.counters.pixelsIn, immediate.counters.pixelsIn) << label;
+            EXPECT_EQ(queued.counters.depthFailed, immediate.counters.depthFailed) << label;
+            EXPECT_EQ(queued.counters.pixelsOut, immediate.counters.pixelsOut) << label;
+        }
     }
     raster::SetDrawThreads(0);
     EXPECT_FALSE(raster::IsAnythingQueued());

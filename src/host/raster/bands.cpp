@@ -38,8 +38,13 @@ constexpr uint32_t kShortestShared = 16;
 // ones handed over while more are added; a queue that fills every chunk is drawn there and then.
 constexpr uint32_t kChunk = 4096;
 constexpr uint32_t kMostChunks = 64;
-// An idle drawing thread looks for work this long before it sleeps until the next batch.
-constexpr auto kSpinning = std::chrono::microseconds(20);
+// An idle drawing thread of an eager queue looks for the next batch this long before it sleeps:
+// a wake costs far more than a batch, or the next frame, takes to arrive when frames are drawn
+// as fast as they can be.
+constexpr auto kSpinning = std::chrono::milliseconds(2);
+// A caller that slept on the clock this recently has its frames paced by the clock (see
+// NoteCallerSlept).
+constexpr auto kPacedFor = std::chrono::milliseconds(100);
 
 using Kind = RecordedKind;
 
@@ -82,6 +87,9 @@ struct Queue {
     int rowsHigh = 0;  // the tallest target queued
     std::atomic<uint32_t> published{0};
     std::atomic<int> bandCount{0};
+    // Batches are handed over as the queue fills, and idle threads wait for them awake (see
+    // NoteCallerSlept).
+    std::atomic<bool> eager{true};
     Counters carried;  // of a queue drawn because it was full
 };
 
@@ -136,7 +144,7 @@ void Push(Command& command) {
     const uint32_t index = queue.commandCount++;
     queue.commands.Make(index) = command;
     queue.reaches.Make(index) = first <= last ? Reach{uint16_t(first), uint16_t(last)} : Reach{1, 0};
-    if (queue.commandCount % kBatch == 0) Publish();
+    if (queue.eager.load(std::memory_order_relaxed) && queue.commandCount % kBatch == 0) Publish();
     // The last chunk full (of commands, or of pipelines, which are never more than one more):
     // drawn now, so that the next primitive finds room.
     if (queue.commandCount + 1 >= kChunk * kMostChunks) DrawAndCarry();
@@ -186,25 +194,31 @@ struct Pool {
     std::atomic<int> sleeping{0};
     std::atomic<bool> stopping{false};
 
-    // A thread woken wakes the next before it draws, so that the caller pays for one wake a
-    // batch, not one a thread.
+    // While the queue is eager, an idle thread waits for the next batch awake for a while;
+    // otherwise it sleeps at once. A thread woken wakes the next before it draws, so that the
+    // caller pays for one wake, not one a thread.
     void Work(int index) {
         for (;;) {
             const uint32_t seen = generation.load(std::memory_order_acquire);
             if (stopping.load(std::memory_order_acquire)) return;
             if (TakeBands(index)) continue;
-            const auto until = std::chrono::steady_clock::now() + kSpinning;
-            bool moved = false;
-            while (!moved && std::chrono::steady_clock::now() < until) {
-                for (int i = 0; i < 64; ++i) Relax();
-                moved = generation.load(std::memory_order_acquire) != seen;
-            }
-            if (moved) continue;
+            if (AwaitBatch(seen)) continue;
             sleeping.fetch_add(1, std::memory_order_seq_cst);
             generation.wait(seen, std::memory_order_seq_cst);
             sleeping.fetch_sub(1, std::memory_order_seq_cst);
             WakeOne();
         }
+    }
+
+    // True when a batch came while the queue was eager.
+    bool AwaitBatch(uint32_t seen) const {
+        const auto until = std::chrono::steady_clock::now() + kSpinning;
+        while (queue.eager.load(std::memory_order_relaxed)) {
+            for (int i = 0; i < 64; ++i) Relax();
+            if (generation.load(std::memory_order_acquire) != seen) return true;
+            if (std::chrono::steady_clock::now() >= until) return false;
+        }
+        return false;
     }
 
     void WakeOne() {
@@ -349,8 +363,14 @@ void DrawAndCarry() {
     Empty(&queue.carried);
 }
 
-// At the start of a queue: the pool as large as asked for.
+std::atomic<int64_t> lastSleep{INT64_MIN / 2};  // steady clock, in its own ticks
+
+int64_t Now() { return std::chrono::steady_clock::now().time_since_epoch().count(); }
+
+// At the start of a queue: the pool as large as asked for, and eager unless paced.
 void PrepareQueue() {
+    const auto paced = std::chrono::duration_cast<std::chrono::steady_clock::duration>(kPacedFor).count();
+    queue.eager.store(Now() - lastSleep.load(std::memory_order_relaxed) > paced, std::memory_order_relaxed);
     const int threads = ChooseThreads();
     if (threads != startedThreads) {
         pool.Start(threads);
@@ -430,6 +450,8 @@ void DropQueued() {
 }
 
 bool IsAnythingQueued() { return queue.commandCount > 0; }
+
+void NoteCallerSlept() { lastSleep.store(Now(), std::memory_order_relaxed); }
 
 void SetDrawThreads(int count) { wantedThreads = std::clamp(count, 0, kMostThreads); }
 

@@ -270,6 +270,12 @@ void DrawQueued(Counters* counters);
 // draws into them.
 void DropQueued();
 bool IsAnythingQueued();
+// The caller has slept on a clock: its frames are paced by the clock, not drawn as fast as they
+// can be. For a while after, a queue is handed to the threads only when it is drawn and an idle
+// thread sleeps at once, so that no thread spends CPU time waiting for work; otherwise the
+// threads start on the queue as it fills and stay awake between its batches and frames, for the
+// shortest frame.
+void NoteCallerSlept();
 // The threads that draw queued bands, the caller's own among them: 0 lets VARNIX_RASTER_THREADS
 // (1..64) or else the machine's processors decide.
 void SetDrawThreads(int count);

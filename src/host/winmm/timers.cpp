@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "host/host.h"
+#include "../raster/raster.h"
 #include "host/winmm.h"
 
 namespace {
@@ -229,6 +230,7 @@ void SleepUntilTime(DWORD time) {
     // The difference of two wrapping counts; a time behind the clock is already met.
     const int32_t ahead = int32_t(time - DWORD(nowMs.count()));
     if (ahead <= 0) return;
+    host::raster::NoteCallerSlept();
     std::this_thread::sleep_until(Clock::time_point(nowMs + std::chrono::milliseconds(std::min(ahead, 1000))));
 }
 
