@@ -62,19 +62,6 @@ struct SCREEN {
     std::vector<ROW> rows;
 };
 
-CONFIG_DAT ReadConfigBody() {
-    CONFIG_DAT body{};
-    const std::string bytes = ReadBytes("config.dat");
-    if (bytes.size() == sizeof(SAVE_HEADER) + sizeof body) std::memcpy(&body, bytes.data() + sizeof(SAVE_HEADER), sizeof body);
-    return body;
-}
-
-void WriteConfigBody(const CONFIG_DAT& body) {
-    const SAVE_HEADER header = {CONFIG_MAGIC, ByteSum(&body, sizeof body)};
-    WriteBytes("config.dat", std::string(reinterpret_cast<const char*>(&header), sizeof header) +
-                                 std::string(reinterpret_cast<const char*>(&body), sizeof body));
-}
-
 std::string DescribeDifferences(const CONFIG_DAT& expected, const CONFIG_DAT& got) {
     std::string text;
     const auto* a = reinterpret_cast<const unsigned char*>(&expected);

@@ -1,9 +1,10 @@
 // The real varnix binary driving through the kit's city once with the rasterizer on one thread
-// and once on eight: every shot must be the same bytes. The one-thread run also records the
+// and on eight, with the frame lock on and off: every shot must be the same bytes. The one-thread run also records the
 // drawing of its last shot's frame (VARNIX_RECORD_FRAME), which, read back and drawn again
 // through the rasterizer's queue, must give that shot's pixels exactly.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -69,19 +70,30 @@ std::vector<uint16_t> Replay(const raster::Recording& recording, int width, int 
     return colour;
 }
 
-TEST(RasterThreadsTest, OneThreadAndEightDrawTheDriveAlikeAndARecordedFrameDrawsAgainAlike) {
+TEST(RasterThreadsTest, OneThreadAndEightDrawTheDriveAlikeLockedOrNotAndARecordedFrameDrawsAgainAlike) {
     TestDirectory dir;
     ASSERT_EQ(RunDataKit(), 0);
     WriteBytes("input.txt", std::string(GetFreeDriveInput()) + std::to_string(FIRST + 5) + " APOSTROPHE down\n");
     ASSERT_EQ(RunDrive(1, true), "");
     std::vector<std::string> single;
     for (int frame : SHOTS) single.push_back(ReadBytes("frame_" + std::to_string(frame) + ".bmp"));
+    const auto expectShotsAlike = [&](const char* run) {
+        for (size_t i = 0; i < std::size(SHOTS); ++i) {
+            ASSERT_GT(single[i].size(), 640u * 480u * 3u) << "frame " << SHOTS[i] << " was shot";
+            EXPECT_TRUE(ReadBytes("frame_" + std::to_string(SHOTS[i]) + ".bmp") == single[i])
+                << "frame " << SHOTS[i] << " differs between one thread and " << run;
+            std::remove(("frame_" + std::to_string(SHOTS[i]) + ".bmp").c_str());
+        }
+    };
     ASSERT_EQ(RunDrive(8, false), "");
-    for (size_t i = 0; i < std::size(SHOTS); ++i) {
-        ASSERT_GT(single[i].size(), 640u * 480u * 3u) << "frame " << SHOTS[i] << " was shot";
-        EXPECT_TRUE(ReadBytes("frame_" + std::to_string(SHOTS[i]) + ".bmp") == single[i])
-            << "frame " << SHOTS[i] << " differs between one thread and eight";
-    }
+    expectShotsAlike("eight");
+    // With the frame lock off nothing sleeps on the clock, so each frame is drawn on while the
+    // next one's ticks run and is shown at the next swap; the last, at the window's closing.
+    CONFIG_DAT config = ReadConfigBody();
+    config.frameRateLock = config.frameRateSync = 0;
+    WriteConfigBody(config);
+    ASSERT_EQ(RunDrive(8, false), "");
+    expectShotsAlike("eight with the frame lock off");
 
     raster::Recording recording;
     std::string error;

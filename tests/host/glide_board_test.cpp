@@ -435,9 +435,12 @@ TEST_F(GlidePresenting, ListedFramesAreWrittenAsBitmaps) {
     Open();
     for (int frame = 1; frame <= 3; ++frame) {
         gr.grBufferClear(0xff0000, 0, 0xffff);
-        Square(0, 0, 320, 1, 0x0000ff);  // the top row blue
+        Square(0, 0, 320, 1, frame == 3 ? 0x00ff00 : 0x0000ff);  // the top row blue, then green
         gr.grBufferSwap(0);
     }
+    // Frames drawn as fast as they come are shown a swap late, the last when the window closes.
+    EXPECT_TRUE(PathExists("frame_2.bmp"));
+    gr.grSstWinClose();
     EXPECT_FALSE(PathExists("frame_1.bmp"));
     EXPECT_TRUE(PathExists("frame_3.bmp"));
     const std::string bmp = ReadBytes("frame_2.bmp");
@@ -454,6 +457,11 @@ TEST_F(GlidePresenting, ListedFramesAreWrittenAsBitmaps) {
     const size_t top = 54 + 239u * 320u * 3u;
     EXPECT_EQ(byte(top), 255u);
     EXPECT_EQ(byte(top + 2), 0u);
+    // Frame 3 was drawn into the other buffer while frame 2 waited to be shown.
+    const std::string last = ReadBytes("frame_3.bmp");
+    ASSERT_EQ(last.size(), bmp.size());
+    EXPECT_EQ(unsigned(uint8_t(last[top])), 0u);
+    EXPECT_EQ(unsigned(uint8_t(last[top + 1])), 255u);
 }
 
 }  // namespace

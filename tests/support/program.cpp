@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 
 #include "support/testdir.h"
@@ -130,4 +131,17 @@ std::string BuildKeyScript(const std::vector<KEY_PRESS>& presses) {
         script += std::to_string(press.frame + 2) + " " + press.key + " up\n";
     }
     return script;
+}
+
+CONFIG_DAT ReadConfigBody() {
+    CONFIG_DAT body{};
+    const std::string bytes = ReadBytes("config.dat");
+    if (bytes.size() == sizeof(SAVE_HEADER) + sizeof body) std::memcpy(&body, bytes.data() + sizeof(SAVE_HEADER), sizeof body);
+    return body;
+}
+
+void WriteConfigBody(const CONFIG_DAT& body) {
+    const SAVE_HEADER header = {CONFIG_MAGIC, ByteSum(&body, sizeof body)};
+    WriteBytes("config.dat", std::string(reinterpret_cast<const char*>(&header), sizeof header) +
+                                 std::string(reinterpret_cast<const char*>(&body), sizeof body));
 }

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "frontend/config.h"
 #include "support/picture.h"
 
 struct RUN_RESULT {
@@ -39,3 +40,8 @@ struct KEY_PRESS {
 // VARNIX_INPUT lines for the presses, after a key held through the boot pictures to cut them
 // short.
 std::string BuildKeyScript(const std::vector<KEY_PRESS>& presses);
+
+// The body of "config.dat" in the working directory (zero when it is missing or of another
+// size), and the file written anew with a body and its header.
+CONFIG_DAT ReadConfigBody();
+void WriteConfigBody(const CONFIG_DAT& body);

@@ -37,7 +37,18 @@ const Resolution* FindResolution(GrEnum code) {
     return nullptr;
 }
 
+// The frame swapped last, once its drawing is done.
+void ShowPendingFrame(Board& board) {
+    if (!board.framePending) return;
+    board.framePending = false;
+    raster::WaitQueuedUpTo(board.pendingMark);
+    const Screen& screen = board.screen;
+    ShowCountedFrame(screen.colour[board.pendingBuffer].data(), screen.width, screen.height, screen.width,
+                     board.pendingFrame);
+}
+
 void CloseScreen(Board& board) {
+    ShowPendingFrame(board);
     raster::DropQueued();
     if (!board.open) return;
     board.open = false;
@@ -51,6 +62,7 @@ void ResetBoard(Board& board) {
     std::fill(board.textureMemory.begin(), board.textureMemory.end(), uint8_t(0));
     board.palettes.assign(1, {});
     board.paletteSlot = 0;
+    board.paletteLeftAt = {};
     board.palette = board.palettes.front().data();
     board.counters = {};
     board.lfbConstantDepth = 0;
@@ -180,7 +192,10 @@ FxU32 grSstScreenHeight() {
     return board.open ? FxU32(board.screen.height) : 0;
 }
 
-void DrawQueued(Board& board) { raster::DrawQueued(&board.counters); }
+void DrawQueued(Board& board) {
+    raster::DrawQueued(&board.counters);
+    ShowPendingFrame(board);
+}
 
 void grSstIdle() { DrawQueued(GetBoard()); }
 
@@ -192,10 +207,21 @@ void grBufferClear(GrColor_t colour, GrAlpha_t, FxU16 depth) {
                       state.depthWrite);
 }
 
+// When frames are drawn as fast as they can be, a swap hands the frame to the drawing threads
+// and returns: it is shown at the next swap (or sooner, whenever the queue is drawn), while the
+// caller goes on with the next frame's ticks. The next back buffer is never the pending one,
+// and it is drawn into only after the pending frame, so the pending pixels stay as they are.
+// The frame is counted at its swap all the same, so that what keys on the count does not move.
 void grBufferSwap(int) {
     Board& board = GetBoard();
     if (!board.open) return;
-    DrawQueued(board);
+    const bool pipelined = !raster::AreFramesPaced() && GetRecordedFrame() == 0;
+    raster::QueueMark mark;
+    if (pipelined)
+        mark = raster::HandOverQueued();
+    else
+        raster::DrawQueued(&board.counters);
+    ShowPendingFrame(board);
     RecordFrames(GetPresentedFrameCount() + 1);
     Screen& screen = board.screen;
     // The buffers take turns: the back becomes the front, and the next back is the one that
@@ -203,7 +229,15 @@ void grBufferSwap(int) {
     const int shown = screen.back;
     screen.back = screen.bufferCount == 3 ? 3 - screen.front - screen.back : screen.front;
     screen.front = shown;
-    PresentFrame(screen.colour[screen.front].data(), screen.width, screen.height, screen.width);
+    if (!pipelined) {
+        PresentFrame(screen.colour[screen.front].data(), screen.width, screen.height, screen.width);
+        return;
+    }
+    board.framePending = true;
+    board.pendingMark = mark;
+    board.pendingBuffer = screen.front;
+    board.pendingFrame = GetPresentedFrameCount() + 1;
+    CountPresentedFrame();
 }
 
 // The record is the 32-bit library's 20 bytes (size, pointer, stride) at the least; the write

@@ -37,6 +37,9 @@ constexpr uint32_t kTextureMemoryBytes = 4u << 20;
 // lowest address and uses only slots below this one, so 31 whole pairs.
 constexpr uint32_t kTextureMaxAddress = kTextureMemoryBytes - (128u << 10);
 
+// Palettes kept at once for queued drawing (see Board::palettes).
+constexpr int kMostPalettes = 64;
+
 // A texture as grTexSource and grTexDownloadMipMap describe it.
 struct TextureLayout {
     bool valid = false;
@@ -74,6 +77,7 @@ struct Board {
     // addresses) instead of drawing the queue first; slot 0 serves again once it is drawn.
     std::deque<std::array<uint32_t, 256>> palettes = std::deque<std::array<uint32_t, 256>>(1);
     int paletteSlot = 0;
+    std::array<raster::QueueMark, kMostPalettes> paletteLeftAt = {};  // where the queue was when each was left
     uint32_t* palette = palettes.front().data();
     GrEnum textureFunction = GR_TEXTURECOMBINE_DECAL;
     uint32_t sourceAddress = 0;
@@ -81,6 +85,12 @@ struct Board {
     float textureScale = 1.0f;  // from the 0..256 coordinate space to texels of the level drawn
 
     FxU16 lfbConstantDepth = 0;
+
+    // A frame swapped to the front but still being drawn, shown (under its number) once done.
+    bool framePending = false;
+    raster::QueueMark pendingMark;
+    int pendingBuffer = 0;
+    int pendingFrame = 0;
 };
 
 Board& GetBoard();
@@ -90,8 +100,8 @@ void ResetRenderState(Board& board);
 // Points the rasterizer at what grTexSource and grTexCombineFunction chose.
 void ApplyTexture(Board& board);
 
-// Draws what is queued for the rasterizer, counting it; before the buffers are read or what
-// the queued drawing reads is changed.
+// Draws what is queued for the rasterizer, counting it, and shows a frame left pending; before
+// the buffers are read or what the queued drawing reads is changed.
 void DrawQueued(Board& board);
 
 // For drawing: the prepared state and the buffer drawn into (the back buffer).

@@ -103,16 +103,19 @@ void ApplyTexture(Board& board) {
 namespace {
 
 // A slot no queued drawing reads. The game changes palettes several times a frame; drawing the
-// queue at each change would cost a wake of the drawing threads every time.
+// queue at each change would cost a wake of the drawing threads every time. The slots are taken
+// in turn, and a slot serves again once what was queued while it was current is drawn; the
+// queue goes on across frames while they are drawn as fast as they can be.
 uint32_t* TakePaletteSlot(Board& board) {
-    constexpr int kMostPalettes = 64;
     if (!raster::IsAnythingQueued()) {
         board.paletteSlot = 0;
-    } else if (board.paletteSlot + 1 == kMostPalettes) {
-        DrawQueued(board);
-        board.paletteSlot = 0;
     } else {
-        ++board.paletteSlot;
+        board.paletteLeftAt[size_t(board.paletteSlot)] = raster::MarkQueued();
+        board.paletteSlot = (board.paletteSlot + 1) % kMostPalettes;
+        if (!raster::IsDrawnUpTo(board.paletteLeftAt[size_t(board.paletteSlot)])) {
+            DrawQueued(board);
+            board.paletteSlot = 0;
+        }
     }
     if (board.paletteSlot == int(board.palettes.size())) board.palettes.emplace_back();
     return board.palettes[size_t(board.paletteSlot)].data();

@@ -91,6 +91,7 @@ struct Queue {
     // NoteCallerSlept).
     std::atomic<bool> eager{true};
     Counters carried;  // of a queue drawn because it was full
+    uint64_t emptied = 0;  // how many times the queue was emptied: marks of earlier queues are drawn
 };
 
 Queue queue;
@@ -168,9 +169,10 @@ void DrawCommand(const Command& command, const Rows& rows, Counters& counters) {
     }
 }
 
-// Draws what was handed over since the band last looked, by the thread holding the band.
-[[gnu::noinline]] bool DrawBand(int index, Band& band) {
-    const uint32_t end = queue.published.load(std::memory_order_acquire);
+// Draws what was handed over since the band last looked, up to the limit, by the thread
+// holding the band.
+[[gnu::noinline]] bool DrawBand(int index, Band& band, uint32_t limit) {
+    const uint32_t end = std::min(queue.published.load(std::memory_order_acquire), limit);
     uint32_t next = band.next.load(std::memory_order_relaxed);
     if (next >= end) return false;
     StandardFloatMode mode;
@@ -182,7 +184,7 @@ void DrawCommand(const Command& command, const Rows& rows, Counters& counters) {
         const Reach reach = queue.reaches.At(next);
         if (index >= reach.first && index <= reach.last) DrawCommand(queue.commands.At(next), rows, band.counters);
     }
-    band.next.store(end, std::memory_order_relaxed);
+    band.next.store(end, std::memory_order_release);
     return true;
 }
 
@@ -245,8 +247,8 @@ struct Pool {
     }
 
     // Looks at every band once, from a place of the thread's own, drawing those with work left
-    // that no one holds; true when it drew anything.
-    static bool TakeBands(int index) {
+    // before the limit that no one holds; true when it drew anything.
+    static bool TakeBands(int index, uint32_t limit = UINT32_MAX) {
         const int count = queue.bandCount.load(std::memory_order_acquire);
         if (count == 0) return false;
         bool drew = false;
@@ -254,9 +256,10 @@ struct Pool {
         for (int k = 0; k < count; ++k) {
             const int b = (from + k) % count;
             Band& band = bands[size_t(b)];
-            if (band.next.load(std::memory_order_relaxed) >= queue.published.load(std::memory_order_relaxed)) continue;
+            const uint32_t end = std::min(queue.published.load(std::memory_order_relaxed), limit);
+            if (band.next.load(std::memory_order_relaxed) >= end) continue;
             if (band.held.exchange(true, std::memory_order_acquire)) continue;
-            drew |= DrawBand(b, band);
+            drew |= DrawBand(b, band, limit);
             band.held.store(false, std::memory_order_release);
         }
         return drew;
@@ -333,22 +336,36 @@ void Empty(Counters* counters) {
     }
     queue.published.store(0, std::memory_order_relaxed);
     queue.bandCount.store(0, std::memory_order_relaxed);
+    ++queue.emptied;
     queue.commandCount = 0;
     queue.pipelineCount = 0;
     queue.rowsHigh = 0;
     for (int b = 0; b < count; ++b) bands[size_t(b)].held.store(false, std::memory_order_release);
 }
 
-// Hands over the rest and draws with the threads until every band is done.
-void DrawAll() {
-    if (IsRecording()) RecordQueue();
-    const bool shared = queue.commandCount >= kShortestShared;
+// Every band has looked at every command before index.
+bool IsDrawnUpTo(uint32_t index) {
+    if (queue.published.load(std::memory_order_relaxed) < index) return false;
+    const int count = queue.bandCount.load(std::memory_order_relaxed);
+    for (int b = 0; b < count; ++b)
+        if (bands[size_t(b)].next.load(std::memory_order_acquire) < index) return false;
+    return true;
+}
+
+// Hands over everything queued; a queue too short to share is left to the caller.
+void HandOverAll() {
     const int count = (queue.rowsHigh + kBandRows - 1) / kBandRows;
     if (count > queue.bandCount.load(std::memory_order_relaxed)) queue.bandCount.store(count, std::memory_order_release);
+    const bool moved = queue.published.load(std::memory_order_relaxed) != queue.commandCount;
     queue.published.store(queue.commandCount, std::memory_order_release);
-    if (shared && !pool.workers.empty()) pool.Wake();
-    for (int idle = 0; !IsEveryBandDone();) {
-        if (Pool::TakeBands(0)) {
+    if (moved && queue.commandCount >= kShortestShared && !pool.workers.empty()) pool.Wake();
+}
+
+// Draws along with the threads, up to the limit, until done() holds.
+template <typename Done>
+void DrawUntil(Done done, uint32_t limit = UINT32_MAX) {
+    for (int idle = 0; !done();) {
+        if (Pool::TakeBands(0, limit)) {
             idle = 0;
         } else if (++idle < 64) {
             Relax();
@@ -356,6 +373,13 @@ void DrawAll() {
             std::this_thread::yield();
         }
     }
+}
+
+// Hands over the rest and draws with the threads until every band is done.
+void DrawAll() {
+    if (IsRecording()) RecordQueue();
+    HandOverAll();
+    DrawUntil(IsEveryBandDone);
 }
 
 void DrawAndCarry() {
@@ -367,10 +391,14 @@ std::atomic<int64_t> lastSleep{INT64_MIN / 2};  // steady clock, in its own tick
 
 int64_t Now() { return std::chrono::steady_clock::now().time_since_epoch().count(); }
 
+bool IsPacedNow() {
+    const auto paced = std::chrono::duration_cast<std::chrono::steady_clock::duration>(kPacedFor).count();
+    return Now() - lastSleep.load(std::memory_order_relaxed) <= paced;
+}
+
 // At the start of a queue: the pool as large as asked for, and eager unless paced.
 void PrepareQueue() {
-    const auto paced = std::chrono::duration_cast<std::chrono::steady_clock::duration>(kPacedFor).count();
-    queue.eager.store(Now() - lastSleep.load(std::memory_order_relaxed) > paced, std::memory_order_relaxed);
+    queue.eager.store(!IsPacedNow(), std::memory_order_relaxed);
     const int threads = ChooseThreads();
     if (threads != startedThreads) {
         pool.Start(threads);
@@ -450,6 +478,25 @@ void DropQueued() {
 }
 
 bool IsAnythingQueued() { return queue.commandCount > 0; }
+
+QueueMark MarkQueued() { return {queue.emptied, queue.commandCount}; }
+
+QueueMark HandOverQueued() {
+    if (queue.commandCount > 0) HandOverAll();
+    return MarkQueued();
+}
+
+bool IsDrawnUpTo(QueueMark mark) {
+    return mark.emptied != queue.emptied || mark.index == 0 || IsDrawnUpTo(mark.index);
+}
+
+void WaitQueuedUpTo(QueueMark mark) {
+    if (IsDrawnUpTo(mark)) return;
+    if (queue.published.load(std::memory_order_relaxed) < mark.index) HandOverAll();
+    DrawUntil([&] { return IsDrawnUpTo(mark.index); }, mark.index);
+}
+
+bool AreFramesPaced() { return IsPacedNow(); }
 
 void NoteCallerSlept() { lastSleep.store(Now(), std::memory_order_relaxed); }
 

@@ -270,12 +270,29 @@ void DrawQueued(Counters* counters);
 // draws into them.
 void DropQueued();
 bool IsAnythingQueued();
+// A place in the queue: everything queued before it. It is drawn once every band has drawn
+// that far, or once the queue has been drawn or dropped since; its counts are added by the
+// next DrawQueued.
+struct QueueMark {
+    uint64_t emptied = 0;
+    uint32_t index = 0;
+};
+QueueMark MarkQueued();
+bool IsDrawnUpTo(QueueMark mark);
+// Hands everything queued to the threads without waiting for it, for a caller that has other
+// work before it needs the pixels; the queue goes on filling after the mark, and what comes
+// after it is drawn after it.
+QueueMark HandOverQueued();
+// Draws along with the threads until the mark is drawn.
+void WaitQueuedUpTo(QueueMark mark);
 // The caller has slept on a clock: its frames are paced by the clock, not drawn as fast as they
 // can be. For a while after, a queue is handed to the threads only when it is drawn and an idle
 // thread sleeps at once, so that no thread spends CPU time waiting for work; otherwise the
 // threads start on the queue as it fills and stay awake between its batches and frames, for the
 // shortest frame.
 void NoteCallerSlept();
+// Whether the caller's frames are paced now (see NoteCallerSlept).
+bool AreFramesPaced();
 // The threads that draw queued bands, the caller's own among them: 0 lets VARNIX_RASTER_THREADS
 // (1..64) or else the machine's processors decide.
 void SetDrawThreads(int count);

@@ -137,13 +137,15 @@ void ClosePresentation() {
 }
 
 void PresentFrame(const uint16_t* rgb565, int width, int height, int strideInPixels) {
-    if (rgb565 && width > 0 && height > 0 && strideInPixels >= width) {
-        if (!IsHostHeadless()) ShowFrame(rgb565, width, height, strideInPixels);
-        const int frame = GetPresentedFrameCount() + 1;
-        if (IsShotRequested(frame))
-            WriteBmp("frame_" + std::to_string(frame) + ".bmp", rgb565, width, height, strideInPixels);
-    }
+    ShowCountedFrame(rgb565, width, height, strideInPixels, GetPresentedFrameCount() + 1);
     CountPresentedFrame();
+}
+
+void ShowCountedFrame(const uint16_t* rgb565, int width, int height, int strideInPixels, int frame) {
+    if (!rgb565 || width <= 0 || height <= 0 || strideInPixels < width) return;
+    if (!IsHostHeadless()) ShowFrame(rgb565, width, height, strideInPixels);
+    if (IsShotRequested(frame))
+        WriteBmp("frame_" + std::to_string(frame) + ".bmp", rgb565, width, height, strideInPixels);
 }
 
 // Rows bottom up, blue-green-red, each padded to four bytes; the 5- and 6-bit channels are

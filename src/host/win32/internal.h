@@ -44,6 +44,9 @@ void ClosePresentation();
 // working directory when its number F (counted from 1) is listed in VARNIX_SHOTS=F1,F2,...,
 // and counts it (CountPresentedFrame).
 void PresentFrame(const uint16_t* rgb565, int width, int height, int strideInPixels);
+// The showing and the shot of PresentFrame alone, for frame number F counted already (with
+// CountPresentedFrame) when its drawing was finished later.
+void ShowCountedFrame(const uint16_t* rgb565, int width, int height, int strideInPixels, int frame);
 // A 24-bit BMP of an RGB 5-6-5 picture; false when the file cannot be written.
 bool WriteBmp(const std::string& path, const uint16_t* rgb565, int width, int height, int strideInPixels);
 
