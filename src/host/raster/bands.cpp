@@ -182,7 +182,10 @@ void DrawCommand(const Command& command, const Rows& rows, Counters& counters) {
     const Rows rows = {index * kBandRows, (index + 1) * kBandRows, band.coarse.get()};
     for (; next < end; ++next) {
         const Reach reach = queue.reaches.At(next);
-        if (index >= reach.first && index <= reach.last) DrawCommand(queue.commands.At(next), rows, band.counters);
+        if (index < reach.first || index > reach.last) continue;
+        // Whoever waits for a mark before this command need not wait for the rest.
+        band.next.store(next, std::memory_order_release);
+        DrawCommand(queue.commands.At(next), rows, band.counters);
     }
     band.next.store(end, std::memory_order_release);
     return true;
