@@ -123,11 +123,16 @@ int main(int argc, char** argv) {
     host::raster::SetDrawThreads(0);
     const int threads = host::raster::GetDrawThreads();
     const Timing all = ReplayOurs(recording, threads, repeats, oursThreaded);
+    Picture oursPaced;
+    const Timing paced = ReplayOurs(recording, threads, repeats, oursPaced, true);
     PrintTiming("ours, 1 thread", one);
     char name[64];
     std::snprintf(name, sizeof name, "ours, %d threads", threads);
     PrintTiming(name, all);
-    std::printf("ours on 1 and on %d threads: %s\n", threads, ours.rgb == oursThreaded.rgb ? "the same bytes" : "DIFFERENT");
+    std::snprintf(name, sizeof name, "ours, %d threads, paced", threads);
+    PrintTiming(name, paced);
+    std::printf("ours on 1 and on %d threads: %s\n", threads,
+                ours.rgb == oursThreaded.rgb && ours.rgb == oursPaced.rgb ? "the same bytes" : "DIFFERENT");
     if (argc > 3) {
         Picture shot;
         if (!ReadShot(argv[3], shot))
@@ -145,8 +150,9 @@ int main(int argc, char** argv) {
         return 0;
     }
     PrintTiming("llvmpipe", llvmpipe);
-    std::printf("llvmpipe / ours, processor time: %.2f (ours on 1 thread), %.2f (ours on %d)\n",
-                llvmpipe.cpuSeconds / one.cpuSeconds, llvmpipe.cpuSeconds / all.cpuSeconds, threads);
+    std::printf("llvmpipe / ours, processor time: %.2f (ours on 1 thread), %.2f (ours on %d), %.2f (paced)\n",
+                llvmpipe.cpuSeconds / one.cpuSeconds, llvmpipe.cpuSeconds / all.cpuSeconds, threads,
+                llvmpipe.cpuSeconds / paced.cpuSeconds);
     std::printf("llvmpipe / ours, wall time:      %.2f (ours on 1 thread), %.2f (ours on %d)\n",
                 llvmpipe.wallSeconds / one.wallSeconds, llvmpipe.wallSeconds / all.wallSeconds, threads);
     PrintDifference(ours, theirs);

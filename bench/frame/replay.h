@@ -21,7 +21,10 @@ struct Picture {
 
 // Draws the recording repeats times from cleared buffers (colour 0, depth 0xffff) and keeps the
 // last picture; the timing is of the drawing alone, per frame.
-Timing ReplayOurs(const host::raster::Recording& recording, int threads, int repeats, Picture& picture);
+// Paced: before each drawing the rasterizer is told that its caller slept on a clock, as the
+// game with its frame lock on does, so that no thread waits awake for the next frame.
+Timing ReplayOurs(const host::raster::Recording& recording, int threads, int repeats, Picture& picture,
+                  bool paced = false);
 
 // The same through EGL (surfaceless) and OpenGL ES 3 into 5-6-5 colour and 16-bit depth.
 // False, with the reason, when there is no llvmpipe to draw with.

@@ -12,7 +12,7 @@ int Expand(int value, int bits) { return (value << (8 - bits)) | (value >> (2 * 
 
 }  // namespace
 
-Timing ReplayOurs(const raster::Recording& recording, int threads, int repeats, Picture& picture) {
+Timing ReplayOurs(const raster::Recording& recording, int threads, int repeats, Picture& picture, bool paced) {
     int width = 0, height = 0;
     if (!FrameSize(recording, width, height)) return {};
     std::vector<raster::Pipeline> pipelines;
@@ -26,6 +26,7 @@ Timing ReplayOurs(const raster::Recording& recording, int threads, int repeats, 
         std::fill(colour.begin(), colour.end(), uint16_t(0));
         std::fill(depth.begin(), depth.end(), uint16_t(0xffff));
         const raster::Target target{colour.data(), depth.data(), width, height, width};
+        if (paced) raster::NoteCallerSlept();
         const double cpu = ProcessSeconds(), wall = WallSeconds();
         for (const raster::RecordedDraw& draw : recording.draws) {
             const raster::Pipeline& pipeline = pipelines[draw.state];
