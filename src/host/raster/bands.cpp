@@ -4,9 +4,11 @@
 // exact, and each row's attributes come from plane equations at that row). So the bytes do not
 // depend on how many threads there are nor on which thread draws which band, nor when.
 //
-// The queue is handed to the drawing threads as it fills, a batch at a time, so that they draw
-// while the caller goes on making the frame; DrawQueued hands over the rest and draws along
-// with them until every band has drawn everything.
+// Unless the caller's frames are paced by a clock, the queue is handed to the drawing threads
+// as it fills, a batch at a time, so that they draw while the caller goes on making the frame.
+// DrawQueued hands over the rest and draws along with them until every band has drawn
+// everything; HandOverQueued hands it over without waiting, and a mark tells when the bands
+// have drawn that far while the queue goes on filling.
 #include <algorithm>
 #include <array>
 #include <atomic>

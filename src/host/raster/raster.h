@@ -255,8 +255,9 @@ void Fill(const Target& target, Rect rect, uint16_t colour, uint16_t depth, bool
 
 // Queued drawing: the calls are kept, with the target and a copy of the pipeline, and drawn by
 // a pool of threads, band by band, with the very bytes and counts that the immediate calls
-// above give one after another. The threads start on the queue as it fills; DrawQueued draws
-// the rest and returns when everything is drawn. What the calls read through pointers (the
+// above give one after another. The threads start on the queue as it fills (unless the frames
+// are paced, see NoteCallerSlept); DrawQueued draws the rest and returns when everything is
+// drawn. What the calls read through pointers (the
 // buffers, the texels, the palette) must stay as it is until then, and the buffers may be read
 // only after it.
 void QueueTriangle(const Target& target, const Pipeline& pipeline, const Vertex& a, const Vertex& b,
