@@ -103,12 +103,17 @@ void DrawScene(Frame& frame, bool queued, const std::vector<raster::Pipeline>& p
     if (queued && finish) raster::DrawQueued(&frame.counters);
 }
 
+// Texels and a palette of noise, drawn from the seed (which goes on from there).
+void FillWithNoise(std::vector<uint8_t>& texels, uint32_t (&palette)[256], uint32_t& seed) {
+    for (uint8_t& t : texels) t = uint8_t(Next(seed));
+    for (uint32_t& entry : palette) entry = Next(seed) & 0xffffff;
+}
+
 TEST(RasterBands, QueuedDrawingOnAnyThreadsGivesTheBytesAndCountsOfImmediateDrawing) {
     std::vector<uint8_t> texels(32 * 32);
     uint32_t palette[256];
     uint32_t seed = 5;
-    for (uint8_t& t : texels) t = uint8_t(Next(seed));
-    for (uint32_t& entry : palette) entry = Next(seed) & 0xffffff;
+    FillWithNoise(texels, palette, seed);
     const std::vector<raster::Pipeline> pipelines = Pipelines(texels, palette);
     Frame immediate;
     DrawScene(immediate, false, pipelines);
@@ -167,8 +172,7 @@ TEST(RasterBands, AQueueLongerThanItsRoomDrawsAlike) {
     std::vector<uint8_t> texels(32 * 32);
     uint32_t palette[256];
     uint32_t seed = 11;
-    for (uint8_t& t : texels) t = uint8_t(Next(seed));
-    for (uint32_t& entry : palette) entry = Next(seed) & 0xffffff;
+    FillWithNoise(texels, palette, seed);
     const raster::Pipeline pipeline = Pipelines(texels, palette)[0];
     raster::SetDrawThreads(4);
     Frame immediate, queued;

@@ -323,6 +323,13 @@ bool IsEveryBandDone() {
     return true;
 }
 
+void AddCounts(Counters& to, const Counters& from) {
+    to.pixelsIn += from.pixelsIn;
+    to.depthFailed += from.depthFailed;
+    to.alphaFailed += from.alphaFailed;
+    to.pixelsOut += from.pixelsOut;
+}
+
 // Takes every band from the threads and empties the queue, the bands' counts added to counters
 // (in band order) when given.
 void Empty(Counters* counters) {
@@ -330,12 +337,7 @@ void Empty(Counters* counters) {
     for (int b = 0; b < count; ++b) {
         Band& band = bands[size_t(b)];
         while (band.held.exchange(true, std::memory_order_acquire)) std::this_thread::yield();
-        if (counters) {
-            counters->pixelsIn += band.counters.pixelsIn;
-            counters->depthFailed += band.counters.depthFailed;
-            counters->alphaFailed += band.counters.alphaFailed;
-            counters->pixelsOut += band.counters.pixelsOut;
-        }
+        if (counters) AddCounts(*counters, band.counters);
         band.counters = {};
         band.next.store(0, std::memory_order_relaxed);
     }
@@ -466,12 +468,7 @@ void QueueFill(const Target& target, Rect rect, uint16_t colour, uint16_t depth,
 
 void DrawQueued(Counters* counters) {
     if (queue.commandCount > 0) DrawAll();
-    if (counters) {
-        counters->pixelsIn += queue.carried.pixelsIn;
-        counters->depthFailed += queue.carried.depthFailed;
-        counters->alphaFailed += queue.carried.alphaFailed;
-        counters->pixelsOut += queue.carried.pixelsOut;
-    }
+    if (counters) AddCounts(*counters, queue.carried);
     queue.carried = {};
     Empty(counters);
 }
